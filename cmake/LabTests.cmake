@@ -1,0 +1,32 @@
+# Tests that open sockets run inside a throwaway network namespace (the test lab), so
+# that no packet of theirs can reach a real network. Plain unit tests use add_test.
+set(VORLANE_LAB_RUN ${PROJECT_SOURCE_DIR}/tools/lab/lab-run)
+
+# vorlane_add_lab_test(NAME <name> COMMAND <cmd> [args...] [LAB_ARGS <lab-run options>...]
+#                      [TIMEOUT <seconds>])
+function(vorlane_add_lab_test)
+    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "COMMAND;LAB_ARGS" ${ARGN})
+    add_test(NAME ${ARG_NAME} COMMAND ${VORLANE_LAB_RUN} ${ARG_LAB_ARGS} -- ${ARG_COMMAND})
+    set_tests_properties(${ARG_NAME} PROPERTIES LABELS lab
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LAB_BOARD_SIM=$<TARGET_FILE:vorlane-board-sim>")
+    if(ARG_TIMEOUT)
+        set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
+endfunction()
+
+# A plain QtTest executable from one source file, linked to the given libraries.
+function(vorlane_add_qtest name)
+    cmake_parse_arguments(ARG "LAB" "TIMEOUT" "SOURCES;LIBS;LAB_ARGS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    if(ARG_LAB)
+        vorlane_add_lab_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>
+            LAB_ARGS ${ARG_LAB_ARGS} TIMEOUT ${ARG_TIMEOUT})
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        if(ARG_TIMEOUT)
+            set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+        endif()
+    endif()
+endfunction()

@@ -1,0 +1,22 @@
+#include "BoardSearch.h"
+
+#include "protocol/Messages.h"
+
+namespace vorlane {
+
+void SearchBoards(SessionState &session, BoardDiscovery &discovery, ConfigLink &link,
+                  const RequestRoute &route, const std::function<void()> &showMsgWindow)
+{
+    discovery.BoardRemove();
+    session.operationState = Searching;
+    const QByteArray request = findRequest();
+    if (route.direct) {
+        link.startDirect(route.directAddress);
+    } else if (!link.broadcast(request)) {
+        return;
+    }
+    showMsgWindow();
+    link.closeDirect();
+}
+
+} // namespace vorlane

@@ -1,0 +1,159 @@
+#include "ConfigLink.h"
+
+#include "Messages.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+
+#include <sys/socket.h>
+
+namespace vorlane {
+namespace {
+
+// Room for a burst of a thousand small replies: the kernel charges each datagram far more
+// than its 163 bytes. The kernel caps SO_RCVBUF at net.core.rmem_max; SO_RCVBUFFORCE goes
+// past that cap where the process is allowed to.
+constexpr int UdpReceiveBufferBytes = 4 * 1024 * 1024;
+
+void enlargeReceiveBuffer(QUdpSocket &socket)
+{
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    if (fd < 0)
+        return;
+    int size = UdpReceiveBufferBytes;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
+} // namespace
+
+ConfigLink::ConfigLink(SessionState &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    connect(&WinsockUDP, &QUdpSocket::readyRead, this, &ConfigLink::readDatagrams);
+    connect(&WinsockDirect, &QTcpSocket::connected, this, &ConfigLink::onDirectConnected);
+    connect(&WinsockDirect, &QTcpSocket::readyRead, this, &ConfigLink::onDirectReadyRead);
+    connect(&WinsockDirect, &QTcpSocket::disconnected, this, &ConfigLink::onDirectDisconnected);
+    connect(&WinsockDirect, &QTcpSocket::errorOccurred, this, &ConfigLink::onDirectError);
+}
+
+bool ConfigLink::bindUdp(quint16 localPort)
+{
+    if (!WinsockUDP.bind(QHostAddress::AnyIPv4, localPort))
+        return false;
+    int on = 1;
+    ::setsockopt(static_cast<int>(WinsockUDP.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &on,
+                 sizeof on);
+    enlargeReceiveBuffer(WinsockUDP);
+    return true;
+}
+
+bool ConfigLink::isUdpBound() const
+{
+    return WinsockUDP.state() == QAbstractSocket::BoundState;
+}
+
+bool ConfigLink::broadcast(const QByteArray &message)
+{
+    const qint64 sent = WinsockUDP.writeDatagram(
+        message, QHostAddress(QString::fromLatin1(BroadcastAddress)), BoardUdpPort);
+    return sent == message.size();
+}
+
+void ConfigLink::startDirect(const QString &host, quint16 port)
+{
+    closeDirect();
+    m_directBuffer.clear();
+    WinsockDirect.connectToHost(host, port);
+}
+
+void ConfigLink::closeDirect()
+{
+    if (WinsockDirect.state() == QAbstractSocket::UnconnectedState)
+        return;
+    WinsockDirect.abort();
+    m_directBuffer.clear();
+}
+
+bool ConfigLink::isDirectOpen() const
+{
+    return WinsockDirect.state() != QAbstractSocket::UnconnectedState;
+}
+
+void ConfigLink::readDatagrams()
+{
+    while (WinsockUDP.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = WinsockUDP.receiveDatagram();
+        if (!datagram.isValid()) {
+            Q_EMIT messageFailed(WinsockUDP.errorString());
+            continue;
+        }
+        deliver(datagram.data(), Transport::Udp);
+    }
+}
+
+void ConfigLink::onDirectConnected()
+{
+    QByteArray request;
+    switch (m_session.operationState) {
+    case Searching:
+        request = findRequest();
+        break;
+    case Writing:
+        request = settRequest(m_session.currentRecord);
+        break;
+    case Uploading:
+        request = firsRequest(m_session.currentRecord);
+        break;
+    default:
+        closeDirect();
+        return;
+    }
+    WinsockDirect.write(request);
+    m_session.directRequestSent = true;
+    Q_EMIT directRequestWasSent();
+}
+
+void ConfigLink::onDirectReadyRead()
+{
+    // A board's reply may arrive in several segments: collect up to one whole message.
+    m_directBuffer.append(WinsockDirect.readAll());
+    if (m_directBuffer.size() < MessageSize)
+        return;
+    const QByteArray message = m_directBuffer;
+    closeDirect();
+    deliver(message, Transport::Direct);
+}
+
+void ConfigLink::onDirectDisconnected()
+{
+    // The board closed before a whole message arrived: what there is, is no reply.
+    m_directBuffer.clear();
+}
+
+void ConfigLink::onDirectError(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        m_directBuffer.clear();
+        return;
+    }
+    closeDirect();
+}
+
+void ConfigLink::deliver(QByteArrayView message, Transport transport)
+{
+    const RecognizedReply reply = recognizeReply(message, transport, m_session.operationState);
+    switch (reply.action) {
+    case RecognizedReply::Action::BoardAdd:
+        Q_EMIT searchReply(reply.record);
+        break;
+    case RecognizedReply::Action::BoardUpdate:
+        Q_EMIT writeConfirmation(reply.record);
+        break;
+    case RecognizedReply::Action::Discard:
+        break;
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Messages.h"
+#include "ReplyRecognizer.h"
+#include "status/SessionState.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+namespace vorlane {
+
+// The two sockets of the configuration protocol: WinsockUDP, bound to local port 5001 for
+// broadcasts and their replies, and WinsockDirect, the TCP link to port 1461 of one typed
+// address. Recognised replies leave as signals; the session decides what counts.
+class ConfigLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ConfigLink(SessionState &session, QObject *parent = nullptr);
+
+    // Binds WinsockUDP to local port 5001 with broadcasts permitted and a receive buffer
+    // large enough for a burst of replies. False when the port cannot be had.
+    bool bindUdp(quint16 localPort = ToolUdpPortDefault);
+    bool isUdpBound() const;
+    QString udpErrorString() const { return WinsockUDP.errorString(); }
+
+    // Sends one datagram to 255.255.255.255, port 1460. False when the send fails at once.
+    bool broadcast(const QByteArray &message);
+
+    // Starts connecting WinsockDirect to port 1461 of host, taken exactly as typed. The
+    // request that the operation state calls for goes out from the connect event.
+    void startDirect(const QString &host, quint16 port = DirectPortDefault);
+    // Closing a link that is closed already does nothing.
+    void closeDirect();
+    bool isDirectOpen() const;
+
+    QUdpSocket &udpSocket() { return WinsockUDP; }
+    QTcpSocket &directSocket() { return WinsockDirect; }
+
+    static constexpr quint16 ToolUdpPortDefault = 5001;
+    static constexpr quint16 DirectPortDefault = 1461;
+
+Q_SIGNALS:
+    // An accepted search reply: for BoardAdd.
+    void searchReply(const vorlane::BoardConfig &record);
+    // A write confirmation: for BoardUpdate.
+    void writeConfirmation(const vorlane::BoardConfig &record);
+    // A request has gone out on the direct link.
+    void directRequestWasSent();
+    // Reading or splitting a message failed; the description is for the user.
+    void messageFailed(const QString &description);
+
+private:
+    void readDatagrams();
+    void onDirectConnected();
+    void onDirectReadyRead();
+    void onDirectDisconnected();
+    void onDirectError(QAbstractSocket::SocketError error);
+    void deliver(QByteArrayView message, Transport transport);
+
+    SessionState &m_session;
+    QUdpSocket WinsockUDP;
+    QTcpSocket WinsockDirect;
+    // Bytes of the current direct reply; a reply may arrive in several segments.
+    QByteArray m_directBuffer;
+};
+
+} // namespace vorlane
