@@ -1,7 +1,19 @@
+#include "MainWindow.h"
+
 #include <QApplication>
+#include <QScreen>
+#include <QStyle>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Vorlane Configuration Tool"));
+
+    vorlane::MainWindow window;
+    window.load({});
+    // Centred on the screen when first shown.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    return QApplication::exec();
 }

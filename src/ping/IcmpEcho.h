@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace vorlane {
@@ -24,8 +23,12 @@ inline constexpr std::int32_t EchoStatusNotSent = -1;
 inline constexpr char EchoRequestData[] = "hello,kalvor ping test program!!";
 inline constexpr int EchoTimeoutMs = 1000;
 
-// One ICMP echo to a dotted-quad address (four decimal parts of 0 to 255); blocks until
-// the reply or the 1000 ms time-out. Fills reply and returns its status.
+// One ICMP echo to a dotted-quad address (four decimal parts of 0 to 255, leading zeros
+// read as decimal); blocks until the reply, an ICMP error about it, or the 1000 ms time-out.
+// Fills reply and returns its status. Uses an unprivileged ICMP datagram socket where
+// net.ipv4.ping_group_range admits the process's group, else a raw socket (CAP_NET_RAW);
+// -1 without sending when the text is no such address, is 0.0.0.0 or 255.255.255.255, or
+// neither socket can be opened.
 std::int32_t SendEcho(const QString &address, EchoReply &reply);
 // The user's name for an echo status.
 QString EchoStatusText(std::int32_t status);

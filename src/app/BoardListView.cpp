@@ -1,0 +1,53 @@
+#include "BoardListView.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace vorlane {
+
+BoardListView::BoardListView(QTreeWidget &list)
+    : m_list(list)
+    , m_boardIcon(QStringLiteral(":/images/board.svg"))
+{
+}
+
+void BoardListView::createColumn()
+{
+    m_list.setColumnCount(1);
+    m_list.setHeaderLabels({QStringLiteral("Board list")});
+    m_list.header()->setStretchLastSection(false);
+    m_list.setColumnWidth(0, m_list.width() - 20);
+}
+
+void BoardListView::addRow(int index, const QString &key)
+{
+    auto *item = new QTreeWidgetItem({key});
+    item->setIcon(0, m_boardIcon);
+    m_list.insertTopLevelItem(qBound(0, index - 1, m_list.topLevelItemCount()), item);
+}
+
+QString BoardListView::rowKey(int index) const
+{
+    const QTreeWidgetItem *item = m_list.topLevelItem(index - 1);
+    return item ? item->text(0) : QString();
+}
+
+int BoardListView::rowCount() const
+{
+    return m_list.topLevelItemCount();
+}
+
+void BoardListView::removeAllRows()
+{
+    m_list.clear();
+}
+
+void BoardListView::selectRow(int index)
+{
+    if (QTreeWidgetItem *item = m_list.topLevelItem(index - 1)) {
+        m_list.setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,216 @@
+#include "MainWindow.h"
+
+#include "BuildInfo.h"
+#include "FirewallShortcut.h"
+#include "InfoBox.h"
+#include "SplashWindow.h"
+#include "VersionText.h"
+#include "discovery/BoardSearch.h"
+#include "editor/SettingsEditor.h"
+#include "firmware/FirmwareUpload.h"
+#include "ping/PingWindow.h"
+#include "status/StatusWindow.h"
+#include "ui_MainWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+
+namespace vorlane {
+namespace {
+
+struct ToolbarButton
+{
+    const char *caption;
+    const char *key;
+    const char *tooltip;
+    const char *image;
+};
+
+// Left to right; an entry without a key is a separator.
+const std::array<ToolbarButton, 8> ToolbarButtons{{
+    {"Procurar", MainWindow::KeySearch, "Procurar Vorlane", ":/images/search.svg"},
+    {"Gravar", MainWindow::KeyWrite, "Gravar configurações no Vorlane", ":/images/write.svg"},
+    {"Firmware", MainWindow::KeyUpload, "Atualização de Firmware", ":/images/firmware.svg"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"Ping", MainWindow::KeyPing, "Comando de Ping", ":/images/ping.svg"},
+    {"Firewall", MainWindow::KeyFirewall, "Configurações de Firewall do Windows",
+     ":/images/firewall.svg"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"Sair", MainWindow::KeyExit, "Sair do programa", ":/images/exit.svg"},
+}};
+
+constexpr int ToolbarButtonWidth = 51;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::MainWindow>())
+    , m_link(m_session)
+{
+    ui->setupUi(this);
+    setFixedSize(582, 482);
+    m_rows = std::make_unique<BoardListView>(*ui->ListBoards);
+    m_discovery = std::make_unique<BoardDiscovery>(m_session, *m_rows);
+    m_editor = std::make_unique<SettingsEditor>(
+        WindowControls{ui->Label5, ui->txtVersion, ui->chkDebug, ui->txtConnect, ui->chkDirect,
+                       ui->txtDirectIP},
+        this);
+    for (const auto &[caption, key, tooltip] :
+         {std::tuple{"Rede", "Network", "Configurações de Rede"},
+          std::tuple{"Serial", "Serial", "Configurações da porta serial"},
+          std::tuple{"Opções", "Option", "Outras Configurações"}}) {
+        const int index = ui->TabStrip1->addTab(QString::fromUtf8(caption));
+        ui->TabStrip1->setTabData(index, QString::fromUtf8(key));
+        ui->TabStrip1->setTabToolTip(index, QString::fromUtf8(tooltip));
+    }
+    createToolbar();
+
+    m_discovery->setRowClick(
+        [this](const QString &key) { m_editor->showBoard(m_session, *m_discovery, key); });
+    connect(ui->ListBoards, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        m_editor->showBoard(m_session, *m_discovery, item->text(0));
+    });
+    connect(ui->TabStrip1, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            m_editor->switchToTab(index + 1);
+    });
+    connect(&m_link, &ConfigLink::searchReply, this,
+            [this](const BoardConfig &record) { m_discovery->BoardAdd(record); });
+    connect(&m_link, &ConfigLink::writeConfirmation, this,
+            [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
+    connect(&m_link, &ConfigLink::messageFailed, this, &MainWindow::showReplyFailure);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::load(const LoadOptions &options)
+{
+    if (options.showSplash) {
+        SplashWindow splash;
+        splash.exec();
+    }
+    setWindowTitle(mainWindowCaption());
+    m_rows->createColumn();
+    if (!m_link.bindUdp(options.udpPort)) {
+        ShowInfo(QStringLiteral("Não foi possível abrir a porta UDP local %1 (%2).\r\n"
+                                "As procuras por broadcast não encontrarão placas enquanto ela "
+                                "não estiver livre; a procura direta pelo IP continua "
+                                "funcionando.")
+                     .arg(options.udpPort)
+                     .arg(m_link.udpErrorString()));
+    }
+    m_editor->fillChoiceLists();
+    m_session.boardSelected = false;
+    m_session.operationState = Idle;
+    m_editor->placeTabFrames(ui->TabStrip1->geometry());
+    m_editor->disableDirectAddress();
+}
+
+void MainWindow::createToolbar()
+{
+    for (const ToolbarButton &button : ToolbarButtons) {
+        if (!button.key) {
+            ui->Toolbar1->addSeparator();
+            continue;
+        }
+        QAction *action = ui->Toolbar1->addAction(QIcon(QString::fromLatin1(button.image)),
+                                                  QString::fromUtf8(button.caption));
+        action->setObjectName(QString::fromLatin1(button.key));
+        action->setToolTip(QString::fromUtf8(button.tooltip));
+        if (qstrcmp(button.key, KeyFirewall) == 0)
+            action->setWhatsThis(QStringLiteral("Windows firewall"));
+        if (auto *toolButton = qobject_cast<QToolButton *>(ui->Toolbar1->widgetForAction(action)))
+            toolButton->setFixedWidth(ToolbarButtonWidth);
+        connect(action, &QAction::triggered, this,
+                [this, action] { dispatch(action->objectName()); });
+    }
+}
+
+void MainWindow::dispatch(const QString &key)
+{
+    if (key == QLatin1String(KeyExit)) {
+        exitProgram();
+        return;
+    }
+    if (m_commandRunning)
+        return;
+    m_commandRunning = true;
+    const auto done = qScopeGuard([this] { m_commandRunning = false; });
+    if (key == QLatin1String(KeySearch))
+        SearchBoards();
+    else if (key == QLatin1String(KeyWrite))
+        WriteSettings();
+    else if (key == QLatin1String(KeyUpload))
+        UploadFirmware();
+    else if (key == QLatin1String(KeyPing))
+        showPing();
+    else if (key == QLatin1String(KeyFirewall))
+        openFirewallSettings();
+}
+
+void MainWindow::ShowMsgWindow()
+{
+    vorlane::ShowMsgWindow(this, m_session);
+}
+
+void MainWindow::SearchBoards()
+{
+    vorlane::SearchBoards(m_session, *m_discovery, m_link, m_editor->route(),
+                          [this] { ShowMsgWindow(); });
+}
+
+void MainWindow::WriteSettings()
+{
+    vorlane::WriteSettings(m_session, *m_editor, m_link, [this] { ShowMsgWindow(); });
+}
+
+void MainWindow::UploadFirmware()
+{
+    const RequestRoute route = m_editor->route();
+    UploadControls controls;
+    controls.owner = this;
+    controls.chkDirect = route.direct;
+    controls.txtDirectIP = route.directAddress;
+    controls.txtIP = m_editor->ipBox()->text();
+    controls.focusTxtIP = [this] { m_editor->ipBox()->setFocus(); };
+    vorlane::UploadFirmware(controls, m_session, m_link);
+}
+
+void MainWindow::showPing()
+{
+    showPingWindow(this);
+}
+
+void MainWindow::exitProgram()
+{
+    if (m_exitHandler) {
+        m_exitHandler();
+        return;
+    }
+    // Ends every event loop, nested modal ones included; nothing is asked or saved.
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    exitProgram();
+}
+
+void MainWindow::showReplyFailure(const QString &description)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(build::AppTitle), description,
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+} // namespace vorlane

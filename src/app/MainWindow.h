@@ -1,0 +1,84 @@
+#pragma once
+
+#include "BoardListView.h"
+#include "discovery/BoardDiscovery.h"
+#include "protocol/ConfigLink.h"
+#include "status/SessionState.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace vorlane {
+
+class SettingsEditor;
+
+// The main window: board list, settings tabs, direct search, toolbar. It owns the
+// configuration sockets and the session's shared values for the whole run.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Keys of the toolbar buttons; the dispatch compares them exactly, case included.
+    static constexpr char KeySearch[] = "SearchBoard";
+    static constexpr char KeyWrite[] = "SettingBoard";
+    static constexpr char KeyUpload[] = "Upload";
+    static constexpr char KeyExit[] = "Exit";
+    static constexpr char KeyPing[] = "ping";
+    static constexpr char KeyFirewall[] = "firewall";
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    struct LoadOptions
+    {
+        bool showSplash = true;
+        quint16 udpPort = ConfigLink::ToolUdpPortDefault;
+    };
+    // The start-up sequence: splash, caption, list column, UDP bind, lists, shared values,
+    // tab frames, direct-search box. Call once, before showing the window.
+    void load(const LoadOptions &options);
+
+    // Runs the command of a toolbar button's key; an unknown key does nothing.
+    void dispatch(const QString &key);
+
+    // What "Sair" and the close box do: end the program at once. Tests replace it.
+    void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+
+    SessionState &session() { return m_session; }
+    BoardDiscovery &discovery() { return *m_discovery; }
+    ConfigLink &link() { return m_link; }
+    SettingsEditor &editor() { return *m_editor; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createToolbar();
+    void ShowMsgWindow();
+    void SearchBoards();
+    void WriteSettings();
+    void UploadFirmware();
+    void showPing();
+    void exitProgram();
+    void showReplyFailure(const QString &description);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    SessionState m_session;
+    ConfigLink m_link;
+    std::unique_ptr<BoardListView> m_rows;
+    std::unique_ptr<BoardDiscovery> m_discovery;
+    std::unique_ptr<SettingsEditor> m_editor;
+    std::function<void()> m_exitHandler;
+    // A command that lets events run while the window is enabled (the firmware command's
+    // wait for its direct request) must not be overlapped by another command.
+    bool m_commandRunning = false;
+};
+
+} // namespace vorlane

@@ -1,0 +1,144 @@
+#include "RecordDisplay.h"
+
+#include "FieldReaders.h"
+#include "discovery/BoardDiscovery.h"
+
+namespace vorlane {
+namespace {
+
+using F = BoardConfig::Field;
+using Text = SettingsView::Text;
+using Check = SettingsView::Check;
+using List = SettingsView::List;
+
+int findData(const SettingsView &view, List list, int data)
+{
+    for (int i = 0; i < view.entryCount(list); ++i) {
+        if (view.entryData(list, i) == data)
+            return i;
+    }
+    return -1;
+}
+
+int findText(const SettingsView &view, List list, const QString &text)
+{
+    for (int i = 0; i < view.entryCount(list); ++i) {
+        if (view.entryText(list, i) == text)
+            return i;
+    }
+    return -1;
+}
+
+bool select(SettingsView &view, List list, int position)
+{
+    if (position < 0 || position >= view.entryCount(list))
+        return false;
+    view.selectEntry(list, position);
+    return true;
+}
+
+QString parityText(std::uint8_t parity)
+{
+    switch (parity) {
+    case 1:
+        return QStringLiteral("Ímpar");
+    case 2:
+        return QStringLiteral("Par");
+    default:
+        return QStringLiteral("Nenhum");
+    }
+}
+
+} // namespace
+
+SettingsView::SerialConfigBlock serialConfigBlock(const BoardConfig &record)
+{
+    SettingsView::SerialConfigBlock block;
+    block.usable = record.hasSerialConfigCode();
+    if (!block.usable) {
+        block.code.fill(QStringLiteral("0"));
+        return block;
+    }
+    block.enabled = record.serialConfigEnabled();
+    for (int k = 0; k < 3; ++k)
+        block.code[static_cast<std::size_t>(k)] = hexByteText(record.byte(F::SCfgCode + k));
+    return block;
+}
+
+SettingsView::TcpPasswordBlock tcpPasswordBlock(const BoardConfig &record)
+{
+    SettingsView::TcpPasswordBlock block;
+    block.usable = record.hasTcpPassword();
+    if (block.usable) {
+        block.enabled = record.tcpPasswordEnabled();
+        block.password = fieldText(record, F::TCPPass, BoardConfig::TCPPassWidth);
+    }
+    return block;
+}
+
+bool showRecord(const BoardConfig &r, SettingsView &view)
+{
+    view.setText(Text::Version, r.versionText());
+    view.setChecked(Check::Debug, r.debugOutputOn());
+    const std::uint8_t ipMethod = r.byte(F::IPMethod);
+    if (ipMethod <= 2)
+        view.selectIpMethod(ipMethod);
+    view.setText(Text::PppoeId, fieldText(r, F::PPPoEID, BoardConfig::PPPoEIDWidth));
+    view.setText(Text::PppoePass, fieldText(r, F::PPPoEPass, BoardConfig::PPPoEPassWidth));
+    view.setChecked(Check::UdpMode, r.udpMode());
+    view.setText(Text::Connect,
+                 r.connected() ? QStringLiteral("Conectado") : QStringLiteral("Não Conectado"));
+    view.setText(Text::IP, r.addressText(F::IP));
+    view.setText(Text::Subnet, r.addressText(F::Subnet));
+    view.setText(Text::Gateway, r.addressText(F::GW));
+    view.setText(Text::Port, decimalText(r.u16(F::Port)));
+    const std::uint8_t clientMode = r.byte(F::ClientMode);
+    if (clientMode > 2)
+        return false;
+    view.selectClientMode(clientMode);
+    view.setText(Text::DnsServerIP, r.addressText(F::DNSServerIP));
+    view.setText(Text::ServerDomain, fieldText(r, F::ServerDomain, BoardConfig::ServerDomainWidth));
+    view.setChecked(Check::Dns, r.dnsEnabled());
+    view.setText(Text::ServerIP, r.addressText(F::ServerIP));
+    view.setText(Text::ServerPort, decimalText(r.u16(F::ServerPort)));
+    view.setText(Text::ITime, decimalText(r.u16(F::ITime)));
+    view.setText(Text::DTime, decimalText(r.u16(F::DTime)));
+    view.setText(Text::DSize, decimalText(r.u16(F::DSize)));
+    view.setText(Text::DChar, hexByteText(r.byte(F::DChar)));
+
+    // A speed code outside the table shows as the first entry, 1200.
+    const int speed = findData(view, List::Speed, r.byte(F::Speed));
+    if (!select(view, List::Speed, speed < 0 ? 0 : speed))
+        return false;
+    // Selecting the data bits rebuilds the parity list before the parity is looked up.
+    if (!select(view, List::DataBits,
+                findText(view, List::DataBits, QString::number(r.byte(F::DataBits)))))
+        return false;
+    if (!select(view, List::StopBits,
+                findText(view, List::StopBits, QString::number(r.byte(F::StopBits)))))
+        return false;
+    if (!select(view, List::Parity, findText(view, List::Parity, parityText(r.byte(F::Parity)))))
+        return false;
+    const std::uint8_t flow = r.byte(F::Flow);
+    if (flow > 2 || !select(view, List::Flow, flow))
+        return false;
+
+    view.applySerialConfigGate(serialConfigBlock(r));
+    view.applyTcpPasswordGate(tcpPasswordBlock(r));
+    return true;
+}
+
+bool displayBoard(SessionState &session, BoardDiscovery &discovery, SettingsView &view,
+                  const QString &key)
+{
+    bool shown = discovery.TakeBoard(key);
+    if (shown) {
+        const BoardConfig record = session.currentRecord;
+        shown = showRecord(record, view);
+    }
+    if (!shown)
+        select(view, List::Flow, 0);
+    return shown;
+}
+
+} // namespace vorlane

@@ -1,0 +1,68 @@
+#include "FirmwareChecks.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace vorlane {
+
+bool isFourPartAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return false;
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+bool firmwareFileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && !info.isHidden();
+}
+
+namespace FirmwareText {
+
+QString invalidAddress()
+{
+    return QStringLiteral("Endereço IP Inválido.");
+}
+
+QString missingFile(const QString &path)
+{
+    return QStringLiteral("Não existe ") + path;
+}
+
+QString unreachable(const QString &echoTarget, const QString &echoStatusText)
+{
+    const QString lineBreak = QStringLiteral("\r\n");
+    return QStringLiteral("O destino: ") + echoTarget + QStringLiteral(" não pode ser alcançado.") +
+           lineBreak +
+           QStringLiteral("Por favor verifique se o Vorlane se encontra na mesma subrede do PC!") +
+           lineBreak + lineBreak + QString(51, QLatin1Char('-')) + lineBreak +
+           QStringLiteral("Mensagem de resposta do Ping: ") + echoStatusText;
+}
+
+QString fileTooLarge(const QString &path)
+{
+    return QStringLiteral("O arquivo ") + path +
+           QStringLiteral(" é grande demais: um firmware pode ter no máximo 4294967295 bytes.");
+}
+
+QString directRequestRefused(const QString &directAddress)
+{
+    return QStringLiteral("O Vorlane em ") + directAddress +
+           QStringLiteral(" não aceitou o pedido de atualização de firmware na porta TCP 1461.");
+}
+
+} // namespace FirmwareText
+
+} // namespace vorlane

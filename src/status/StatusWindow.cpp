@@ -1,0 +1,128 @@
+#include "StatusWindow.h"
+
+#include "ProgressScale.h"
+#include "ui_StatusWindow.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+
+namespace vorlane {
+namespace {
+
+StatusWindowHook &statusWindowHook()
+{
+    static StatusWindowHook hook;
+    return hook;
+}
+
+} // namespace
+
+StatusWindow::StatusWindow(SessionState &session, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , ui(std::make_unique<Ui::StatusWindow>())
+    , m_status(session)
+{
+    ui->setupUi(this);
+    setFixedSize(311, 85);
+    setSizeGripEnabled(false);
+
+    QFont font = ui->lblTxt->font();
+    font.setPointSizeF(14.25);
+    ui->lblTxt->setFont(font);
+    ui->lblTxt->setAttribute(Qt::WA_TranslucentBackground);
+
+    QPalette panel = ui->frameProgress->palette();
+    panel.setColor(QPalette::Window, Qt::white);
+    ui->frameProgress->setPalette(panel);
+
+    ui->lblTxt->setText(m_status.text());
+    showFinished(m_status.isFinished());
+    showProgress(m_status.progressValue(), m_status.progressMaximum());
+
+    connect(&m_status, &StatusSession::textChanged, ui->lblTxt, &QLabel::setText);
+    connect(&m_status, &StatusSession::finishedChanged, this, &StatusWindow::showFinished);
+    connect(&m_status, &StatusSession::progressChanged, this, &StatusWindow::showProgress);
+    connect(ui->cmdOK, &QPushButton::clicked, &m_status, &StatusSession::cmdOK_Click);
+    connect(&m_status, &StatusSession::unloaded, this, [this] {
+        m_unloading = true;
+        done(QDialog::Accepted);
+    });
+}
+
+StatusWindow::~StatusWindow() = default;
+
+QLabel *StatusWindow::lblTxt() const
+{
+    return ui->lblTxt;
+}
+
+QPushButton *StatusWindow::cmdOK() const
+{
+    return ui->cmdOK;
+}
+
+QWidget *StatusWindow::frameProgress() const
+{
+    return ui->frameProgress;
+}
+
+QProgressBar *StatusWindow::ProgressFile() const
+{
+    return ui->ProgressFile;
+}
+
+void StatusWindow::reject()
+{
+    // Escape: an operation ends only through the Close button.
+}
+
+void StatusWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void StatusWindow::showProgress(qint64 value, qint64 maximum)
+{
+    const BarSetting bar = barSetting(maximum, value);
+    ui->ProgressFile->setRange(0, bar.maximum);
+    ui->ProgressFile->setValue(bar.value);
+}
+
+void StatusWindow::showFinished(bool finished)
+{
+    ui->frameProgress->setVisible(!finished);
+    ui->cmdOK->setVisible(finished);
+    if (finished)
+        ui->cmdOK->setFocus();
+}
+
+void ShowMsgWindow(QWidget *owner, SessionState &session)
+{
+    if (owner)
+        owner->setEnabled(false);
+    {
+        StatusWindow window(session, owner);
+        window.status().ShowMsg();
+        if (statusWindowHook()) {
+            QTimer::singleShot(0, &window, [&window] {
+                if (statusWindowHook())
+                    statusWindowHook()(window);
+            });
+        }
+        window.exec();
+    }
+    if (owner)
+        owner->setEnabled(true);
+}
+
+void setStatusWindowHook(StatusWindowHook hook)
+{
+    statusWindowHook() = std::move(hook);
+}
+
+} // namespace vorlane

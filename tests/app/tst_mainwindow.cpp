@@ -1,0 +1,362 @@
+#include "BoardSimProcess.h"
+#include "LabGuard.h"
+#include "app/InfoBox.h"
+#include "app/MainWindow.h"
+#include "app/VersionText.h"
+#include "editor/SettingsEditor.h"
+#include "status/StatusWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUdpSocket>
+
+#include <memory>
+
+using namespace vorlane;
+using vorlane::test::BoardSimProcess;
+
+namespace {
+
+// The MAC text that the simulator gives a board by default: 02:00 and its address.
+QString simMac(const QString &address)
+{
+    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
+    for (const QString &part : address.split(QLatin1Char('.')))
+        parts << QStringLiteral("%1").arg(part.toInt(), 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(QLatin1Char(':'));
+}
+
+QStringList rowTexts(const QTreeWidget &list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        texts << list.topLevelItem(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void toolbarButtons();
+    void dispatchComparesKeysExactly_data();
+    void dispatchComparesKeysExactly();
+    void closeBoxEndsTheProgram();
+    void writeAndUploadNeedASelectedBoard();
+    void unboundPortIsReportedOnce();
+
+    void searchListsBoardsInAnswerOrder();
+    void searchWithoutBoards();
+    void replyAfterTheOutcomeIsStillListed();
+    void replyAfterCloseIsDiscarded();
+    void directSearchByAddress();
+
+private:
+    // Runs a toolbar command whose status window is closed, once it shows its outcome and
+    // closeWhen() holds, by its Close button. Returns the outcome text on show at that moment.
+    QString runCommand(const QString &key, std::function<bool()> closeWhen = {});
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+    int m_exits = 0;
+    QStringList m_infos;
+};
+
+void MainWindowTest::init()
+{
+    m_exits = 0;
+    m_infos.clear();
+    setInfoHook([this](const QString &prompt) { m_infos << prompt; });
+    m_window = std::make_unique<MainWindow>();
+    m_window->setExitHandler([this] { ++m_exits; });
+}
+
+void MainWindowTest::cleanup()
+{
+    setStatusWindowHook({});
+    setInfoHook({});
+    m_window.reset();
+}
+
+QString MainWindowTest::runCommand(const QString &key, std::function<bool()> closeWhen)
+{
+    QString outcome;
+    setStatusWindowHook([&](StatusWindow &window) {
+        auto *poll = new QTimer(&window);
+        connect(poll, &QTimer::timeout, &window, [&window, &outcome, closeWhen] {
+            if (!window.status().isFinished() || (closeWhen && !closeWhen()))
+                return;
+            outcome = window.lblTxt()->text();
+            QTest::mouseClick(window.cmdOK(), Qt::LeftButton);
+        });
+        poll->start(10);
+    });
+    m_window->dispatch(key);
+    setStatusWindowHook({});
+    return outcome;
+}
+
+void MainWindowTest::startUpState()
+{
+    VORLANE_REQUIRE_LAB();
+    m_window->load({.showSplash = false});
+    QCOMPARE(m_window->windowTitle(), mainWindowCaption());
+    QVERIFY(m_window->windowTitle().startsWith(QStringLiteral("Vorlane Configuration Tool ver ")));
+    QCOMPARE(m_window->size(), QSize(582, 482));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+
+    auto *list = child<QTreeWidget>("ListBoards");
+    QCOMPARE(list->columnCount(), 1);
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Board list"));
+    QCOMPARE(list->columnWidth(0), list->width() - 20);
+    QCOMPARE(list->topLevelItemCount(), 0);
+
+    QVERIFY(m_window->link().isUdpBound());
+    QCOMPARE(m_window->link().udpSocket().localPort(), quint16(5001));
+    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QVERIFY(!m_window->session().boardSelected);
+    QCOMPARE(m_window->session().nextRowIndex, std::int16_t(0));
+
+    auto *tabs = child<QTabBar>("TabStrip1");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Rede"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Serial"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Opções"));
+    QCOMPARE(tabs->tabToolTip(2), QStringLiteral("Outras Configurações"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(m_window->editor().tabIndex(), 1);
+    QVERIFY(m_window->editor().frameTab(1)->isVisibleTo(m_window.get()));
+    QVERIFY(!m_window->editor().frameTab(2)->isVisibleTo(m_window.get()));
+    QVERIFY(!m_window->editor().frameTab(3)->isVisibleTo(m_window.get()));
+    QCOMPARE(m_window->editor().frameTab(1)->pos(), QPoint(200, 64));
+
+    QVERIFY(!child<QLineEdit>("txtDirectIP")->isEnabled());
+    QVERIFY(!child<QCheckBox>("chkDirect")->isChecked());
+    QVERIFY(m_infos.isEmpty());
+
+    // Switching tabs shows one frame at a time.
+    tabs->setCurrentIndex(2);
+    QCOMPARE(m_window->editor().tabIndex(), 3);
+    QVERIFY(m_window->editor().frameTab(3)->isVisibleTo(m_window.get()));
+    QVERIFY(!m_window->editor().frameTab(1)->isVisibleTo(m_window.get()));
+}
+
+void MainWindowTest::toolbarButtons()
+{
+    const QList<QAction *> actions = child<QToolBar>("Toolbar1")->actions();
+    QCOMPARE(actions.size(), 8);
+    struct Expected
+    {
+        const char *caption;
+        const char *key;
+        const char *tooltip;
+    };
+    const Expected expected[] = {
+        {"Procurar", "SearchBoard", "Procurar Vorlane"},
+        {"Gravar", "SettingBoard", "Gravar configurações no Vorlane"},
+        {"Firmware", "Upload", "Atualização de Firmware"},
+        {nullptr, nullptr, nullptr},
+        {"Ping", "ping", "Comando de Ping"},
+        {"Firewall", "firewall", "Configurações de Firewall do Windows"},
+        {nullptr, nullptr, nullptr},
+        {"Sair", "Exit", "Sair do programa"},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const QAction *action = actions.at(i);
+        if (!expected[i].key) {
+            QVERIFY(action->isSeparator());
+            continue;
+        }
+        QCOMPARE(action->text(), QString::fromUtf8(expected[i].caption));
+        QCOMPARE(action->objectName(), QString::fromUtf8(expected[i].key));
+        QCOMPARE(action->toolTip(), QString::fromUtf8(expected[i].tooltip));
+        QVERIFY(!action->icon().isNull());
+    }
+}
+
+void MainWindowTest::dispatchComparesKeysExactly_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("exits");
+    QTest::newRow("Exit") << QStringLiteral("Exit") << 1;
+    QTest::newRow("exit") << QStringLiteral("exit") << 0;
+    QTest::newRow("EXIT") << QStringLiteral("EXIT") << 0;
+    QTest::newRow("Ping") << QStringLiteral("Ping") << 0;
+    QTest::newRow("Firewall") << QStringLiteral("Firewall") << 0;
+    QTest::newRow("empty") << QString() << 0;
+}
+
+void MainWindowTest::dispatchComparesKeysExactly()
+{
+    QFETCH(QString, key);
+    QFETCH(int, exits);
+    bool modalOpened = false;
+    QTimer::singleShot(200, m_window.get(), [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modalOpened = true;
+            modal->hide();
+        }
+    });
+    m_window->dispatch(key);
+    QTest::qWait(300);
+    QCOMPARE(m_exits, exits);
+    QVERIFY(!modalOpened);
+    QVERIFY(m_infos.isEmpty());
+}
+
+void MainWindowTest::closeBoxEndsTheProgram()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->close();
+    QCOMPARE(m_exits, 1);
+}
+
+void MainWindowTest::writeAndUploadNeedASelectedBoard()
+{
+    VORLANE_REQUIRE_LAB();
+    m_window->load({.showSplash = false});
+    bool statusOpened = false;
+    setStatusWindowHook([&](StatusWindow &window) {
+        statusOpened = true;
+        window.status().cmdOK_Click();
+    });
+    m_window->dispatch(QStringLiteral("SettingBoard"));
+    QVERIFY(!statusOpened);
+    QVERIFY(m_infos.isEmpty());
+    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+}
+
+void MainWindowTest::unboundPortIsReportedOnce()
+{
+    VORLANE_REQUIRE_LAB();
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 5001));
+    m_window->load({.showSplash = false});
+    QVERIFY(!m_window->link().isUdpBound());
+    QCOMPARE(m_infos.size(), 1);
+    QVERIFY(m_infos.first().contains(QStringLiteral("5001")));
+    // The tool keeps running: the rest of the start-up has happened.
+    QCOMPARE(m_window->editor().tabIndex(), 1);
+    QCOMPARE(child<QTreeWidget>("ListBoards")->headerItem()->text(0), QStringLiteral("Board list"));
+}
+
+void MainWindowTest::searchListsBoardsInAnswerOrder()
+{
+    VORLANE_REQUIRE_LAB();
+    const QStringList ips = BoardSimProcess::labBoardIps();
+    QCOMPARE(ips.size(), 3);
+    BoardSimProcess sim;
+    // Delays fix the order of the answers: second board, third, then first.
+    QVERIFY2(sim.start({QStringLiteral("--board"), ips[0] + QStringLiteral(",delay=160"),
+                        QStringLiteral("--board"), ips[1], QStringLiteral("--board"),
+                        ips[2] + QStringLiteral(",delay=80")}),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+
+    const QString outcome = runCommand(QStringLiteral("SearchBoard"));
+    QCOMPARE(outcome, QStringLiteral("Procura completa"));
+    auto *list = child<QTreeWidget>("ListBoards");
+    QCOMPARE(rowTexts(*list), (QStringList{simMac(ips[1]), simMac(ips[2]), simMac(ips[0])}));
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));
+    QVERIFY(list->topLevelItem(0)->isSelected());
+    // The first board is in the editor.
+    QVERIFY(m_window->session().boardSelected);
+    QCOMPARE(m_window->session().selectedBoardKey, simMac(ips[1]));
+    QCOMPARE(m_window->editor().ipBox()->text(), ips[1]);
+    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QVERIFY(m_window->isEnabled());
+    // Clicking another row takes that board into the editor.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(2)).center());
+    QCOMPARE(m_window->session().selectedBoardKey, simMac(ips[0]));
+    QCOMPARE(m_window->editor().ipBox()->text(), ips[0]);
+}
+
+void MainWindowTest::searchWithoutBoards()
+{
+    VORLANE_REQUIRE_LAB();
+    m_window->load({.showSplash = false});
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura sem resultados"));
+    QCOMPARE(child<QTreeWidget>("ListBoards")->topLevelItemCount(), 0);
+    QCOMPARE(m_window->session().nextRowIndex, std::int16_t(1));
+    QVERIFY(!m_window->session().boardSelected);
+}
+
+void MainWindowTest::replyAfterTheOutcomeIsStillListed()
+{
+    VORLANE_REQUIRE_LAB();
+    const QString ip = BoardSimProcess::labBoardIps().first();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--board"), ip + QStringLiteral(",delay=1500")}),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    auto *list = child<QTreeWidget>("ListBoards");
+    const QString outcome = runCommand(QStringLiteral("SearchBoard"),
+                                       [list] { return list->topLevelItemCount() == 1; });
+    // The outcome was worded at 1000 ms, before the answer; the answer still counts.
+    QCOMPARE(outcome, QStringLiteral("Procura sem resultados"));
+    QCOMPARE(rowTexts(*list), QStringList{simMac(ip)});
+}
+
+void MainWindowTest::replyAfterCloseIsDiscarded()
+{
+    VORLANE_REQUIRE_LAB();
+    const QString ip = BoardSimProcess::labBoardIps().first();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--board"), ip + QStringLiteral(",delay=1500")}),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura sem resultados"));
+    // The board answers at 1500 ms, after the user has closed the window at about 1000 ms.
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("send"), QStringLiteral("IMIN")),
+                           3000));
+    QTest::qWait(200);
+    QCOMPARE(child<QTreeWidget>("ListBoards")->topLevelItemCount(), 0);
+    QCOMPARE(m_window->session().nextRowIndex, std::int16_t(1));
+}
+
+void MainWindowTest::directSearchByAddress()
+{
+    VORLANE_REQUIRE_LAB();
+    const QStringList ips = BoardSimProcess::labBoardIps();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--lab-boards"), QStringLiteral("3")}),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    child<QCheckBox>("chkDirect")->setChecked(true);
+    QVERIFY(child<QLineEdit>("txtDirectIP")->isEnabled());
+    child<QLineEdit>("txtDirectIP")->setText(ips[2]);
+
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+    QCOMPARE(rowTexts(*child<QTreeWidget>("ListBoards")), QStringList{simMac(ips[2])});
+    const auto find = sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"),
+                                                            QStringLiteral("FIND"), ips[2]));
+    QVERIFY(find);
+    QCOMPARE(find->value(QStringLiteral("transport")).toString(), QStringLiteral("tcp"));
+    QVERIFY(!m_window->link().isDirectOpen());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

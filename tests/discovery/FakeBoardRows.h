@@ -1,0 +1,38 @@
+#pragma once
+
+#include "discovery/BoardListRows.h"
+
+#include <QStringList>
+
+namespace vorlane::test {
+
+// The board list's rows as a plain list, with every call the discovery logic makes on it.
+class FakeBoardRows : public BoardListRows
+{
+public:
+    void addRow(int index, const QString &key) override
+    {
+        indexes.append(index);
+        keys.append(key);
+    }
+    QString rowKey(int index) const override { return keys.value(index - 1); }
+    int rowCount() const override { return static_cast<int>(keys.size()); }
+    void removeAllRows() override
+    {
+        keys.clear();
+        indexes.clear();
+        selected = 0;
+    }
+    void selectRow(int index) override
+    {
+        selected = index;
+        ++selections;
+    }
+
+    QStringList keys;
+    QList<int> indexes; // the index each row was added at
+    int selected = 0;   // 0: none
+    int selections = 0;
+};
+
+} // namespace vorlane::test

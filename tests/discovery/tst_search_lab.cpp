@@ -1,0 +1,360 @@
+// Whole searches and write confirmations through the core (ConfigLink, BoardDiscovery,
+// SearchBoards) against simulated boards in the test lab.
+
+#include "BoardSimProcess.h"
+#include "FakeBoardRows.h"
+#include "LabGuard.h"
+#include "discovery/BoardSearch.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace vorlane;
+using vorlane::test::BoardSimProcess;
+using vorlane::test::FakeBoardRows;
+
+namespace {
+
+QString lab(int i)
+{
+    return BoardSimProcess::labBoardIps().value(i);
+}
+
+// The MAC text of a simulated board with its default MAC: 02:00 and its address.
+QString defaultMac(int i)
+{
+    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
+    for (const QString &octet : lab(i).split(QLatin1Char('.')))
+        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(QLatin1Char(':'));
+}
+
+// "--board" arguments from "index:options" items, e.g. {"0:delay=80", "1"}.
+QStringList boards(const QStringList &items)
+{
+    QStringList args;
+    for (const QString &item : items) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        QString spec = lab(parts[0].toInt());
+        if (parts.size() > 1)
+            spec += QLatin1Char(',') + QStringList(parts.mid(1)).join(QLatin1Char(':'));
+        args << QStringLiteral("--board") << spec;
+    }
+    return args;
+}
+
+// Runs the event loop until done() holds or the time is up, as the modal status window
+// would while it is open.
+bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The tool's side of a search or write: the session, the list, the discovery procedures
+// and the two sockets, wired as the main window wires them.
+struct LabTool
+{
+    SessionState session;
+    FakeBoardRows rows;
+    BoardDiscovery discovery{session, rows};
+    ConfigLink link{session};
+
+    LabTool()
+    {
+        QObject::connect(&link, &ConfigLink::searchReply, &link,
+                         [this](const BoardConfig &record) { discovery.BoardAdd(record); });
+        QObject::connect(&link, &ConfigLink::writeConfirmation, &link,
+                         [this](const BoardConfig &record) { discovery.BoardUpdate(record); });
+    }
+
+    // SearchBoards with a status window that stays open until windowDone() holds (at most
+    // timeoutMs) and is then closed by the user.
+    void search(const RequestRoute &route, const std::function<bool()> &windowDone,
+                int timeoutMs = 3000)
+    {
+        SearchBoards(session, discovery, link, route, [&] {
+            runEventsUntil(windowDone, timeoutMs);
+            session.operationState = Idle; // the Close button
+        });
+    }
+
+    QStringList listed() const { return rows.keys; }
+};
+
+// The record a board sent in its first reply, from the simulator's log (a split reply is
+// logged segment by segment).
+std::optional<BoardConfig> firstReplyOf(BoardSimProcess &sim, const QString &address)
+{
+    QByteArray reply;
+    for (const auto &line :
+         sim.linesWhere(BoardSimProcess::match(QStringLiteral("send"), {}, address))) {
+        reply += BoardSimProcess::bytes(line);
+        if (reply.size() >= 163)
+            return BoardConfig::fromBytes(reply.sliced(4));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestSearchLab : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void search_data();
+    void search();
+    void lateReplyDiscarded();
+    void writeConfirmation_data();
+    void writeConfirmation();
+};
+
+void TestSearchLab::initTestCase()
+{
+    VORLANE_REQUIRE_LAB();
+    QVERIFY(BoardSimProcess::labBoardIps().size() >= 5);
+}
+
+void TestSearchLab::search_data()
+{
+    QTest::addColumn<QStringList>("simBoards"); // "index:options"
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<int>("direct");            // board index, or -1 for a broadcast
+    QTest::addColumn<QList<int>>("listed");     // boards listed, in row order
+    // A broadcast search ends when the board with the longest delay is listed: every
+    // earlier reply has been read by then. A direct search ends when the link closes.
+    QTest::newRow("three boards in answer order")
+        << QStringList{QStringLiteral("0:delay=120"), QStringLiteral("1"),
+                       QStringLiteral("2:delay=60")}
+        << QStringList() << -1 << QList<int>{1, 2, 0};
+    QTest::newRow("replies by broadcast")
+        << QStringList{QStringLiteral("0"), QStringLiteral("1:delay=60")}
+        << QStringList{QStringLiteral("--reply-broadcast")} << -1 << QList<int>{0, 1};
+    QTest::newRow("a board answering twice is listed once")
+        << QStringList{QStringLiteral("0:fault=twice"), QStringLiteral("1:delay=80")}
+        << QStringList() << -1 << QList<int>{0, 1};
+    QTest::newRow("byte 103 of 1, 5, 9 dropped by broadcast, 0 and 10 taken")
+        << QStringList{QStringLiteral("0:byte103=5"), QStringLiteral("1:byte103=10"),
+                       QStringLiteral("2:byte103=1"), QStringLiteral("3:byte103=9"),
+                       QStringLiteral("4:delay=80")}
+        << QStringList() << -1 << QList<int>{1, 4};
+    QTest::newRow("byte 103 of 5 taken by direct link")
+        << QStringList{QStringLiteral("0:byte103=5")} << QStringList() << 0 << QList<int>{0};
+    QTest::newRow("direct reply in two segments")
+        << QStringList{QStringLiteral("0:fault=split,split-pause=200")} << QStringList() << 0
+        << QList<int>{0};
+    QTest::newRow("short dropped and long read as 163 by broadcast")
+        << QStringList{QStringLiteral("0:fault=short"), QStringLiteral("1:fault=long"),
+                       QStringLiteral("2:delay=80")}
+        << QStringList() << -1 << QList<int>{1, 2};
+    QTest::newRow("short dropped by direct link")
+        << QStringList{QStringLiteral("0:fault=short")} << QStringList() << 0 << QList<int>();
+    QTest::newRow("long read as 163 by direct link")
+        << QStringList{QStringLiteral("0:fault=long")} << QStringList() << 0 << QList<int>{0};
+}
+
+void TestSearchLab::search()
+{
+    QFETCH(QStringList, simBoards);
+    QFETCH(QStringList, simOptions);
+    QFETCH(int, direct);
+    QFETCH(QList<int>, listed);
+
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards(simBoards) + simOptions), qPrintable(sim.errorString()));
+    LabTool tool;
+    QVERIFY(tool.link.bindUdp());
+
+    const QString lastKey = listed.isEmpty() ? QString() : defaultMac(listed.last());
+    const RequestRoute route{direct >= 0, direct >= 0 ? lab(direct) : QString()};
+    bool connected = false;
+    QObject::connect(&tool.link.directSocket(), &QTcpSocket::connected, &tool.link,
+                     [&] { connected = true; });
+    tool.search(route, [&] {
+        return direct >= 0 ? connected && !tool.link.isDirectOpen()
+                           : tool.listed().contains(lastKey);
+    });
+    QCOMPARE(tool.session.operationState, int{Idle});
+
+    QStringList expected;
+    for (const int i : listed)
+        expected << defaultMac(i);
+    QCOMPARE(tool.listed(), expected);
+    QCOMPARE(tool.session.nextRowIndex, std::int16_t(listed.size() + 1));
+    QCOMPARE(tool.session.boardSelected, !listed.isEmpty());
+    for (const int i : listed) {
+        const auto sent = firstReplyOf(sim, lab(i));
+        QVERIFY(sent);
+        QCOMPARE(*tool.discovery.collection().value(defaultMac(i)), *sent);
+    }
+    if (!listed.isEmpty()) {
+        // The first board to answer is in the editor and its row selected.
+        QCOMPARE(tool.rows.selected, 1);
+        QCOMPARE(tool.rows.selections, 1);
+        QCOMPARE(tool.session.selectedBoardKey, expected.first());
+        QCOMPARE(tool.session.currentRecord, *firstReplyOf(sim, lab(listed.first())));
+    }
+}
+
+void TestSearchLab::lateReplyDiscarded()
+{
+    BoardSimProcess sim;
+    // Two boards share one MAC: the later one's record must not replace the first.
+    const QString shared = QStringLiteral("mac=02:1A:0B:C4:00:FF");
+    QVERIFY2(sim.start(boards({QStringLiteral("0:") + shared + QStringLiteral(",domain=first"),
+                               QStringLiteral("1:") + shared +
+                                   QStringLiteral(",domain=second,delay=40"),
+                               QStringLiteral("2:delay=400")})),
+             qPrintable(sim.errorString()));
+    LabTool tool;
+    QVERIFY(tool.link.bindUdp());
+    QSignalSpy datagrams(&tool.link.udpSocket(), &QUdpSocket::readyRead);
+
+    // The status window is closed before board 2 answers.
+    tool.search({}, [&] {
+        return !sim.linesWhere(BoardSimProcess::match(QStringLiteral("send"), {}, lab(1)))
+                    .isEmpty() &&
+               !tool.link.udpSocket().hasPendingDatagrams();
+    });
+    QCOMPARE(tool.listed(), QStringList{QStringLiteral("02:1A:0B:C4:00:FF")});
+    QCOMPARE(tool.discovery.collection()
+                 .value(QStringLiteral("02:1A:0B:C4:00:FF"))
+                 ->textBytes(BoardConfig::Field::ServerDomain, 32),
+             QByteArray("first"));
+
+    // Board 2's reply arrives in state Idle and is read and dropped.
+    const qsizetype before = datagrams.size();
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("send"), {}, lab(2)), 3000));
+    QTRY_VERIFY(datagrams.size() > before);
+    QTRY_VERIFY(!tool.link.udpSocket().hasPendingDatagrams());
+    QCOMPARE(tool.listed(), QStringList{QStringLiteral("02:1A:0B:C4:00:FF")});
+    QCOMPARE(tool.session.nextRowIndex, std::int16_t{2});
+}
+
+void TestSearchLab::writeConfirmation_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QString>("writtenMac"); // the MAC in the written record; empty: the board's
+    QTest::addColumn<QString>("boardOptions");
+    QTest::addColumn<bool>("confirmed");
+    for (const bool direct : {false, true}) {
+        const char *how = direct ? "direct" : "broadcast";
+        QTest::addRow("%s: the board's MAC", how) << direct << QString() << QString() << true;
+        QTest::addRow("%s: another MAC, no answer", how)
+            << direct << QStringLiteral("02:00:00:00:00:01") << QString() << false;
+        QTest::addRow("%s: another MAC, SETC with the board's", how)
+            << direct << QStringLiteral("02:00:00:00:00:01")
+            << QStringLiteral("fault=foreign-setc") << false;
+        QTest::addRow("%s: confirmation after a pause", how)
+            << direct << QString()
+            << (direct ? QStringLiteral("fault=split,split-pause=150")
+                       : QStringLiteral("delay=150"))
+            << true;
+    }
+}
+
+void TestSearchLab::writeConfirmation()
+{
+    QFETCH(bool, direct);
+    QFETCH(QString, writtenMac);
+    QFETCH(QString, boardOptions);
+    QFETCH(bool, confirmed);
+
+    BoardSimProcess sim;
+    const QString fault = boardOptions.isEmpty() ? QString() : QLatin1Char(',') + boardOptions;
+    // Board 1 reports a connection; it keeps reporting it whatever the tool writes, so its
+    // confirmation differs from the record that was sent.
+    QVERIFY2(sim.start(boards({QStringLiteral("0:delay=20"), QStringLiteral("1:connect=1") + fault,
+                               QStringLiteral("2:delay=40")})),
+             qPrintable(sim.errorString()));
+    LabTool tool;
+    QVERIFY(tool.link.bindUdp());
+    tool.search({}, [&] { return tool.listed().size() == 3; });
+    QCOMPARE(tool.listed().size(), 3);
+
+    // The user takes board 1 into the editor, edits it and writes it.
+    const QString key = defaultMac(1);
+    QVERIFY(tool.discovery.TakeBoard(key));
+    const BoardConfig listedRecord = tool.session.currentRecord;
+    tool.session.currentRecord.setTextBytes(BoardConfig::Field::ServerDomain, 32,
+                                            "written.by.the.tool");
+    tool.session.currentRecord.setU16(BoardConfig::Field::Port, 1461);
+    tool.session.currentRecord.setByte(BoardConfig::Field::Connect, 0);
+    if (!writtenMac.isEmpty()) {
+        MacBytes mac{};
+        const QByteArray bytes = QByteArray::fromHex(writtenMac.toLatin1().replace(':', ""));
+        std::copy(bytes.begin(), bytes.end(), mac.begin());
+        tool.session.currentRecord.setMac(mac);
+    }
+    const BoardConfig written = tool.session.currentRecord;
+    tool.session.operationState = Writing;
+    const qsizetype mark = sim.lines().size();
+    if (direct)
+        tool.link.startDirect(lab(1));
+    else
+        QVERIFY(tool.link.broadcast(settRequest(written)));
+
+    // The write's status window: open until the board has answered (or refused) and its
+    // answer has been read.
+    const auto boardDone = [&] {
+        const auto is = [&](const QString &event) {
+            for (const auto &line : sim.lines().sliced(mark))
+                if (line.value(QLatin1String("board")).toString() == lab(1) &&
+                    line.value(QLatin1String("event")).toString() == event)
+                    return true;
+            return false;
+        };
+        return (is(QStringLiteral("drop")) || is(QStringLiteral("send"))) &&
+               (direct ? !tool.link.isDirectOpen() || is(QStringLiteral("drop"))
+                       : !tool.link.udpSocket().hasPendingDatagrams());
+    };
+    const bool answered = runEventsUntil(
+        [&] { return tool.session.operationState == WriteDone || boardDone(); }, 3000);
+    QVERIFY(answered);
+    if (!confirmed)
+        QTest::qWait(50); // a wrong confirmation would be handled by now
+    const int state = tool.session.operationState;
+    tool.session.operationState = Idle;
+    tool.link.closeDirect();
+
+    const auto received = sim.waitForLog(
+        BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"), lab(1)), 1000, mark);
+    QVERIFY(received);
+    QCOMPARE(BoardSimProcess::bytes(*received), settRequest(written));
+    QCOMPARE(state, confirmed ? int{WriteDone} : int{Writing});
+    const auto stored = tool.discovery.collection().value(key);
+    QVERIFY(stored);
+    QCOMPARE(*stored, confirmed ? written : listedRecord);
+    if (confirmed) {
+        // The board took the record, and confirmed with it.
+        const auto adopt = sim.waitForLog(
+            BoardSimProcess::match(QStringLiteral("adopt"), {}, lab(1)), 1000, mark);
+        QVERIFY(adopt);
+        BoardConfig kept = written;
+        kept.setByte(BoardConfig::Field::Connect, 1);
+        QCOMPARE(BoardSimProcess::bytes(*adopt), kept.toBytes());
+    }
+    // Other boards' records are untouched; every board saw the broadcast.
+    QCOMPARE(*tool.discovery.collection().value(defaultMac(0)), *firstReplyOf(sim, lab(0)));
+    const auto setts = sim.linesWhere([&](const QJsonObject &line) {
+        return BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"))(line);
+    });
+    QCOMPARE(setts.size(), direct ? 1 : 3);
+}
+
+QTEST_GUILESS_MAIN(TestSearchLab)
+#include "tst_search_lab.moc"

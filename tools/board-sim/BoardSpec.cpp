@@ -1,0 +1,421 @@
+#include "BoardSpec.h"
+
+#include "protocol/Messages.h"
+#include "protocol/TextCodec.h"
+
+#include <functional>
+#include <map>
+
+namespace vorlane::sim {
+namespace {
+
+using F = BoardConfig::Field;
+using Error = std::optional<QString>;
+
+std::optional<quint64> parseNumber(const QString &text, quint64 max)
+{
+    bool ok = false;
+    const quint64 value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                              ? text.mid(2).toULongLong(&ok, 16)
+                              : text.toULongLong(&ok, 10);
+    if (!ok || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Ipv4Bytes> parseAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    Ipv4Bytes out{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto n = parseNumber(parts[static_cast<qsizetype>(i)], 255);
+        if (!n)
+            return std::nullopt;
+        out[i] = static_cast<std::uint8_t>(*n);
+    }
+    return out;
+}
+
+std::optional<QByteArray> parseHex(const QString &text, qsizetype size)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(':')).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    if (digits.size() != size * 2)
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c))
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
+// A named code or a plain number, e.g. parity=odd or parity=1.
+std::optional<std::uint8_t> parseCode(const QString &text, const QStringList &names)
+{
+    const qsizetype named = names.indexOf(text.toLower());
+    if (named >= 0)
+        return static_cast<std::uint8_t>(named);
+    const auto n = parseNumber(text, 255);
+    if (!n)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(*n);
+}
+
+Error setFault(BoardFaults &faults, const QString &name)
+{
+    if (name == QLatin1String("silent"))
+        faults.silent = true;
+    else if (name == QLatin1String("twice"))
+        faults.twice = true;
+    else if (name == QLatin1String("split"))
+        faults.split = true;
+    else if (name == QLatin1String("short"))
+        faults.replyLength = MessageSize - 1;
+    else if (name == QLatin1String("long"))
+        faults.replyLength = 200;
+    else if (name == QLatin1String("foreign-setc"))
+        faults.foreignSetc = true;
+    else if (name == QLatin1String("keep-open"))
+        faults.keepOpen = true;
+    else if (name == QLatin1String("refuse-fw"))
+        faults.refuseFirmware = true;
+    else if (name == QLatin1String("fw-hold"))
+        faults.firmwareHold = true;
+    else
+        return QStringLiteral("unknown fault \"%1\"").arg(name);
+    return std::nullopt;
+}
+
+struct Handlers
+{
+    using Handler = std::function<Error(BoardSpec &, const QString &)>;
+    std::map<QString, Handler> byKey;
+};
+
+Handlers::Handler addressField(int offset)
+{
+    return [offset](BoardSpec &spec, const QString &value) -> Error {
+        const auto address = parseAddress(value);
+        if (!address)
+            return QStringLiteral("not a dotted IPv4 address: %1").arg(value);
+        spec.record.setAddress(offset, *address);
+        return std::nullopt;
+    };
+}
+
+Handlers::Handler u16Field(int offset)
+{
+    return [offset](BoardSpec &spec, const QString &value) -> Error {
+        const auto n = parseNumber(value, 65535);
+        if (!n)
+            return QStringLiteral("not a number from 0 to 65535: %1").arg(value);
+        spec.record.setU16(offset, static_cast<std::uint16_t>(*n));
+        return std::nullopt;
+    };
+}
+
+Handlers::Handler byteField(int offset, QStringList names = {})
+{
+    return [offset, names](BoardSpec &spec, const QString &value) -> Error {
+        const auto code = parseCode(value, names);
+        if (!code)
+            return QStringLiteral("not a byte value%1: %2")
+                .arg(names.isEmpty() ? QString() : QStringLiteral(" or one of ") +
+                                                       names.join(QLatin1Char('|')),
+                     value);
+        spec.record.setByte(offset, *code);
+        return std::nullopt;
+    };
+}
+
+Handlers::Handler textField(int offset, int width)
+{
+    return [offset, width](BoardSpec &spec, const QString &value) -> Error {
+        const auto bytes = TextCodec::encode(value);
+        if (!bytes)
+            return QStringLiteral("text has characters outside Windows-1252: %1").arg(value);
+        if (bytes->size() > width)
+            return QStringLiteral("text longer than %1 characters: %2").arg(width).arg(value);
+        spec.record.setTextBytes(offset, width, *bytes);
+        return std::nullopt;
+    };
+}
+
+template <typename T>
+Handlers::Handler intFault(T BoardFaults::*member, quint64 max)
+{
+    return [member, max](BoardSpec &spec, const QString &value) -> Error {
+        const auto n = parseNumber(value, max);
+        if (!n)
+            return QStringLiteral("not a number from 0 to %1: %2").arg(max).arg(value);
+        spec.faults.*member = static_cast<T>(*n);
+        return std::nullopt;
+    };
+}
+
+const Handlers &handlers()
+{
+    static const Handlers table = [] {
+        Handlers h;
+        auto &k = h.byKey;
+        // Record fields.
+        k[QStringLiteral("mac")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto bytes = parseHex(value, 6);
+            if (!bytes)
+                return QStringLiteral("not a MAC address like 02:1A:0B:C4:00:FF: %1").arg(value);
+            MacBytes mac{};
+            for (std::size_t i = 0; i < 6; ++i)
+                mac[i] = static_cast<std::uint8_t>(bytes->at(static_cast<qsizetype>(i)));
+            spec.record.setMac(mac);
+            return std::nullopt;
+        };
+        k[QStringLiteral("mode")] =
+            byteField(F::ClientMode, {QStringLiteral("client"), QStringLiteral("mixed"),
+                                      QStringLiteral("server")});
+        k[QStringLiteral("ip")] = addressField(F::IP);
+        k[QStringLiteral("subnet")] = addressField(F::Subnet);
+        k[QStringLiteral("gw")] = addressField(F::GW);
+        k[QStringLiteral("port")] = u16Field(F::Port);
+        k[QStringLiteral("server-ip")] = addressField(F::ServerIP);
+        k[QStringLiteral("server-port")] = u16Field(F::ServerPort);
+        k[QStringLiteral("speed")] = [](BoardSpec &spec, const QString &value) -> Error {
+            bool ok = false;
+            const int bps = value.toInt(&ok);
+            for (const SpeedEntry &entry : SpeedTable) {
+                if (ok && entry.bitsPerSecond == bps) {
+                    spec.record.setByte(F::Speed, entry.code);
+                    return std::nullopt;
+                }
+            }
+            return QStringLiteral("not a speed of the table (1200 ... 230400): %1").arg(value);
+        };
+        k[QStringLiteral("speed-code")] = byteField(F::Speed);
+        k[QStringLiteral("data-bits")] = byteField(F::DataBits);
+        k[QStringLiteral("parity")] = byteField(
+            F::Parity, {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even")});
+        k[QStringLiteral("stop-bits")] = byteField(F::StopBits);
+        k[QStringLiteral("flow")] = byteField(
+            F::Flow, {QStringLiteral("none"), QStringLiteral("xon"), QStringLiteral("cts")});
+        k[QStringLiteral("dchar")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto bytes = parseHex(value, 1);
+            if (!bytes)
+                return QStringLiteral("not two hexadecimal digits: %1").arg(value);
+            spec.record.setByte(F::DChar, static_cast<std::uint8_t>(bytes->at(0)));
+            return std::nullopt;
+        };
+        k[QStringLiteral("dsize")] = u16Field(F::DSize);
+        k[QStringLiteral("dtime")] = u16Field(F::DTime);
+        k[QStringLiteral("itime")] = u16Field(F::ITime);
+        k[QStringLiteral("debug")] = [](BoardSpec &spec, const QString &value) -> Error {
+            if (value != QLatin1String("on") && value != QLatin1String("off"))
+                return QStringLiteral("debug is on or off: %1").arg(value);
+            spec.record.setByte(F::DebugOff, value == QLatin1String("on") ? 0 : 1);
+            return std::nullopt;
+        };
+        k[QStringLiteral("debug-off")] = byteField(F::DebugOff);
+        k[QStringLiteral("version")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const QStringList parts = value.split(QLatin1Char('.'));
+            const auto major = parts.size() == 2 ? parseNumber(parts[0], 255) : std::nullopt;
+            const auto minor = parts.size() == 2 ? parseNumber(parts[1], 255) : std::nullopt;
+            if (!major || !minor)
+                return QStringLiteral("version is MAJOR.MINOR, e.g. 1.2: %1").arg(value);
+            spec.record.setByte(F::Version, static_cast<std::uint8_t>(*major));
+            spec.record.setByte(F::Version + 1, static_cast<std::uint8_t>(*minor));
+            return std::nullopt;
+        };
+        k[QStringLiteral("ip-method")] =
+            byteField(F::IPMethod, {QStringLiteral("static"), QStringLiteral("dhcp"),
+                                    QStringLiteral("pppoe")});
+        k[QStringLiteral("udp-mode")] = byteField(F::UDPMode);
+        k[QStringLiteral("connect")] = byteField(F::Connect);
+        k[QStringLiteral("dns")] = byteField(F::DNSEnable);
+        k[QStringLiteral("dns-ip")] = addressField(F::DNSServerIP);
+        k[QStringLiteral("domain")] = textField(F::ServerDomain, BoardConfig::ServerDomainWidth);
+        k[QStringLiteral("scfg")] = byteField(F::SCfgEnable);
+        k[QStringLiteral("scfg-code")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto bytes = parseHex(value, 3);
+            if (!bytes)
+                return QStringLiteral("not six hexadecimal digits: %1").arg(value);
+            for (int i = 0; i < 3; ++i)
+                spec.record.setByte(F::SCfgCode + i, static_cast<std::uint8_t>(bytes->at(i)));
+            return std::nullopt;
+        };
+        k[QStringLiteral("pppoe-id")] = textField(F::PPPoEID, BoardConfig::PPPoEIDWidth);
+        k[QStringLiteral("pppoe-pass")] = textField(F::PPPoEPass, BoardConfig::PPPoEPassWidth);
+        k[QStringLiteral("tcp-pass-enable")] = byteField(F::TCPPassEnable);
+        k[QStringLiteral("tcp-pass")] = textField(F::TCPPass, BoardConfig::TCPPassWidth);
+        k[QStringLiteral("byte")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const QStringList parts = value.split(QLatin1Char(':'));
+            const auto offset =
+                parts.size() == 2 ? parseNumber(parts[0], BoardConfig::Size - 1) : std::nullopt;
+            const auto byte = parts.size() == 2 ? parseNumber(parts[1], 255) : std::nullopt;
+            if (!offset || !byte)
+                return QStringLiteral("byte is OFFSET:VALUE, offset 0 to 158: %1").arg(value);
+            spec.record.setByte(static_cast<int>(*offset), static_cast<std::uint8_t>(*byte));
+            return std::nullopt;
+        };
+        k[QStringLiteral("record")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto bytes = parseHex(value, BoardConfig::Size);
+            if (!bytes)
+                return QStringLiteral("record is 318 hexadecimal digits");
+            spec.record = *BoardConfig::fromBytes(*bytes);
+            return std::nullopt;
+        };
+        // Behaviour.
+        k[QStringLiteral("fault")] = [](BoardSpec &spec, const QString &value) -> Error {
+            for (const QString &name : value.split(QLatin1Char('+'))) {
+                if (const Error error = setFault(spec.faults, name))
+                    return error;
+            }
+            return std::nullopt;
+        };
+        k[QStringLiteral("delay")] = intFault(&BoardFaults::delayMs, 600000);
+        k[QStringLiteral("length")] = intFault(&BoardFaults::replyLength, 65000);
+        k[QStringLiteral("split-at")] = intFault(&BoardFaults::splitAt, 65000);
+        k[QStringLiteral("split-pause")] = intFault(&BoardFaults::splitPauseMs, 600000);
+        k[QStringLiteral("byte103")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto n = parseNumber(value, 255);
+            if (!n)
+                return QStringLiteral("byte103 is a byte value: %1").arg(value);
+            spec.faults.byte103 = static_cast<std::uint8_t>(*n);
+            return std::nullopt;
+        };
+        k[QStringLiteral("tag")] = [](BoardSpec &spec, const QString &value) -> Error {
+            if (value.size() != TagSize)
+                return QStringLiteral("tag is four characters: %1").arg(value);
+            spec.faults.replyTag = value.toLatin1();
+            return std::nullopt;
+        };
+        k[QStringLiteral("fw-close-after")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto n = parseNumber(value, 0xFFFFFFFFull);
+            if (!n)
+                return QStringLiteral("fw-close-after is a byte count: %1").arg(value);
+            spec.faults.firmwareCloseAfter = static_cast<qint64>(*n);
+            spec.faults.firmwareReset = false;
+            return std::nullopt;
+        };
+        k[QStringLiteral("fw-reset-after")] = [](BoardSpec &spec, const QString &value) -> Error {
+            const auto n = parseNumber(value, 0xFFFFFFFFull);
+            if (!n)
+                return QStringLiteral("fw-reset-after is a byte count: %1").arg(value);
+            spec.faults.firmwareCloseAfter = static_cast<qint64>(*n);
+            spec.faults.firmwareReset = true;
+            return std::nullopt;
+        };
+        k[QStringLiteral("reply")] = [](BoardSpec &spec, const QString &value) -> Error {
+            if (value != QLatin1String("broadcast") && value != QLatin1String("unicast"))
+                return QStringLiteral("reply is broadcast or unicast: %1").arg(value);
+            spec.faults.replyBroadcast = value == QLatin1String("broadcast");
+            return std::nullopt;
+        };
+        return h;
+    }();
+    return table;
+}
+
+} // namespace
+
+BoardConfig defaultRecord(const QHostAddress &address)
+{
+    const quint32 ip = address.toIPv4Address();
+    const auto octet = [ip](int i) { return static_cast<std::uint8_t>((ip >> (24 - 8 * i)) & 0xFF); };
+    BoardConfig record;
+    record.setMac({0x02, 0x00, octet(0), octet(1), octet(2), octet(3)});
+    record.setByte(F::ClientMode, 2);
+    record.setAddress(F::IP, {octet(0), octet(1), octet(2), octet(3)});
+    record.setAddress(F::Subnet, {255, 255, 255, 0});
+    record.setAddress(F::GW, {octet(0), octet(1), octet(2), 1});
+    record.setU16(F::Port, 4001);
+    record.setAddress(F::ServerIP, {octet(0), octet(1), octet(2), 1});
+    record.setU16(F::ServerPort, 4001);
+    record.setByte(F::Speed, 244); // 9600 bit/s
+    record.setByte(F::DataBits, 8);
+    record.setByte(F::Parity, 0);
+    record.setByte(F::StopBits, 1);
+    record.setByte(F::Flow, 0);
+    record.setByte(F::DChar, 0x0D);
+    record.setU16(F::DSize, 512);
+    record.setU16(F::DTime, 20);
+    record.setU16(F::ITime, 60);
+    record.setByte(F::DebugOff, 1);
+    record.setByte(F::Version, 2);
+    record.setByte(F::Version + 1, 1);
+    return record;
+}
+
+std::optional<QString> applyBoardOption(BoardSpec &spec, const QString &option)
+{
+    const qsizetype eq = option.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return setFault(spec.faults, option); // a bare fault name
+    const QString key = option.left(eq);
+    const auto &table = handlers().byKey;
+    const auto it = table.find(key);
+    if (it == table.end())
+        return QStringLiteral("unknown board option \"%1\"").arg(key);
+    if (const Error error = it->second(spec, option.mid(eq + 1)))
+        return QStringLiteral("%1: %2").arg(key, *error);
+    return std::nullopt;
+}
+
+QStringList splitOptions(const QString &text)
+{
+    QStringList out;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size() && text[i + 1] == QLatin1Char(',')) {
+            current += QLatin1Char(',');
+            ++i;
+        } else if (text[i] == QLatin1Char(',')) {
+            out << current;
+            current.clear();
+        } else {
+            current += text[i];
+        }
+    }
+    out << current;
+    out.removeAll(QString());
+    return out;
+}
+
+QString describeBoard(const BoardSpec &spec)
+{
+    const BoardFaults &f = spec.faults;
+    QStringList faults;
+    if (f.silent)
+        faults << QStringLiteral("silent");
+    if (f.twice)
+        faults << QStringLiteral("twice");
+    if (f.split)
+        faults << QStringLiteral("split at %1 after %2 ms").arg(f.splitAt).arg(f.splitPauseMs);
+    if (f.delayMs > 0)
+        faults << QStringLiteral("delay %1 ms").arg(f.delayMs);
+    if (f.replyLength != MessageSize)
+        faults << QStringLiteral("%1-byte replies").arg(f.replyLength);
+    if (f.byte103)
+        faults << QStringLiteral("byte 103 = %1").arg(*f.byte103);
+    if (f.replyTag)
+        faults << QStringLiteral("tag %1").arg(QString::fromLatin1(*f.replyTag));
+    if (f.foreignSetc)
+        faults << QStringLiteral("foreign-setc");
+    if (f.keepOpen)
+        faults << QStringLiteral("keep-open");
+    if (f.refuseFirmware)
+        faults << QStringLiteral("refuses firmware");
+    if (f.firmwareCloseAfter >= 0)
+        faults << QStringLiteral("firmware %1 after %2 bytes")
+                      .arg(f.firmwareReset ? QStringLiteral("reset") : QStringLiteral("closed"))
+                      .arg(f.firmwareCloseAfter);
+    if (f.firmwareHold)
+        faults << QStringLiteral("firmware never closed");
+    if (f.replyBroadcast)
+        faults << (*f.replyBroadcast ? QStringLiteral("replies by broadcast")
+                                     : QStringLiteral("replies by unicast"));
+    return QStringLiteral("%1  MAC %2  version %3  %4")
+        .arg(spec.address.toString(), spec.record.macText(), spec.record.versionText(),
+             faults.isEmpty() ? QStringLiteral("no faults") : faults.join(QStringLiteral(", ")));
+}
+
+} // namespace vorlane::sim

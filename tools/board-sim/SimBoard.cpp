@@ -1,0 +1,188 @@
+#include "SimBoard.h"
+
+#include "DirectSession.h"
+#include "FirmwareSession.h"
+#include "SimLog.h"
+#include "protocol/Messages.h"
+
+#include <QNetworkDatagram>
+#include <QTimer>
+
+namespace vorlane::sim {
+namespace {
+
+constexpr char PadByte = '\xEE';
+
+QString endpoint(const QHostAddress &address, quint16 port)
+{
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}
+
+} // namespace
+
+SimBoard::SimBoard(BoardSpec spec, const SimContext &context, QObject *parent)
+    : QObject(parent)
+    , m_spec(std::move(spec))
+    , m_context(context)
+{
+    connect(&m_udp, &QUdpSocket::readyRead, this, &SimBoard::readUdp);
+    connect(&m_direct, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_direct.nextPendingConnection())
+            new DirectSession(socket, this);
+    });
+    connect(&m_firmware, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_firmware.nextPendingConnection())
+            new FirmwareSession(socket, this, ++m_firmwareUploads);
+    });
+}
+
+bool SimBoard::bindAll(QString *error)
+{
+    const auto fail = [&](const QString &what, const QString &why) {
+        *error = QStringLiteral("%1: %2: %3").arg(m_spec.address.toString(), what, why);
+        return false;
+    };
+    // Shared with the broadcast socket on 0.0.0.0:1460 and with other simulator processes.
+    if (!m_udp.bind(m_spec.address, BoardUdpPort,
+                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        return fail(QStringLiteral("UDP port 1460"), m_udp.errorString());
+    if (!m_direct.listen(m_spec.address, DirectPort))
+        return fail(QStringLiteral("TCP port 1461"), m_direct.errorString());
+    if (!m_spec.faults.refuseFirmware && !m_firmware.listen(m_spec.address, FirmwarePort))
+        return fail(QStringLiteral("TCP port 1470"), m_firmware.errorString());
+    return true;
+}
+
+void SimBoard::log(QJsonObject line, qint64 tUs) const
+{
+    line.insert(QStringLiteral("board"), m_spec.address.toString());
+    m_context.log->write(line, tUs);
+}
+
+QString SimBoard::tagText(const QByteArray &message)
+{
+    QString tag;
+    for (const char c : message.first(std::min<qsizetype>(message.size(), TagSize)))
+        tag += (c >= 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('.');
+    return tag;
+}
+
+void SimBoard::readUdp()
+{
+    while (m_udp.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udp.receiveDatagram();
+        if (datagram.isValid())
+            receiveDatagram(datagram.data(), datagram.senderAddress(),
+                            static_cast<quint16>(datagram.senderPort()),
+                            datagram.destinationAddress());
+    }
+}
+
+void SimBoard::receiveDatagram(const QByteArray &data, const QHostAddress &sender,
+                               quint16 senderPort, const QHostAddress &destination)
+{
+    log({{QStringLiteral("event"), QStringLiteral("recv")},
+         {QStringLiteral("transport"), QStringLiteral("udp")},
+         {QStringLiteral("from"), endpoint(sender, senderPort)},
+         {QStringLiteral("to"), destination.isNull() ? QString() : destination.toString()},
+         {QStringLiteral("tag"), tagText(data)},
+         {QStringLiteral("len"), data.size()},
+         {QStringLiteral("hex"), QString::fromLatin1(data.toHex())}});
+    if (m_context.loopbackOnly && !sender.isLoopback()) {
+        log({{QStringLiteral("event"), QStringLiteral("drop")},
+             {QStringLiteral("transport"), QStringLiteral("udp")},
+             {QStringLiteral("reason"), QStringLiteral("sender outside 127.0.0.0/8")}});
+        return;
+    }
+    const std::optional<QByteArray> reply = answer(data, QStringLiteral("udp"));
+    if (!reply)
+        return;
+    if (m_spec.faults.delayMs > 0) {
+        QTimer::singleShot(m_spec.faults.delayMs, this,
+                           [this, r = *reply, sender] { sendUdpReply(r, sender); });
+    } else {
+        sendUdpReply(*reply, sender);
+    }
+}
+
+void SimBoard::sendUdpReply(const QByteArray &reply, const QHostAddress &sender)
+{
+    const bool broadcast = m_spec.faults.replyBroadcast.value_or(m_context.replyBroadcast) &&
+                           !m_context.loopbackOnly;
+    const QHostAddress target = broadcast ? QHostAddress(QHostAddress::Broadcast) : sender;
+    for (int copy = 0; copy < (m_spec.faults.twice ? 2 : 1); ++copy) {
+        // Stamped just before the send: the process may lose the processor right after it.
+        const qint64 t = SimLog::nowUs();
+        const qint64 sent = m_udp.writeDatagram(reply, target, ToolUdpPort);
+        QJsonObject line{{QStringLiteral("event"), QStringLiteral("send")},
+                         {QStringLiteral("transport"), QStringLiteral("udp")},
+                         {QStringLiteral("to"), endpoint(target, ToolUdpPort)},
+                         {QStringLiteral("tag"), tagText(reply)},
+                         {QStringLiteral("len"), reply.size()},
+                         {QStringLiteral("hex"), QString::fromLatin1(reply.toHex())}};
+        if (sent != reply.size())
+            line.insert(QStringLiteral("error"), m_udp.errorString());
+        log(line, t);
+    }
+}
+
+QByteArray SimBoard::replyFor(const char *tag) const
+{
+    BoardConfig record = m_spec.record;
+    if (m_spec.faults.byte103)
+        record.setByte(BoardConfig::UdpGateByte, *m_spec.faults.byte103);
+    QByteArray reply = taggedRecord(tag, record);
+    if (m_spec.faults.replyTag)
+        reply.replace(0, TagSize, *m_spec.faults.replyTag);
+    const qsizetype length = m_spec.faults.replyLength;
+    if (length < reply.size())
+        reply.truncate(length);
+    else
+        reply.append(QByteArray(length - reply.size(), PadByte));
+    return reply;
+}
+
+std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QString &transport)
+{
+    const auto drop = [&](const QString &reason) -> std::optional<QByteArray> {
+        log({{QStringLiteral("event"), QStringLiteral("drop")},
+             {QStringLiteral("transport"), transport},
+             {QStringLiteral("tag"), tagText(request)},
+             {QStringLiteral("reason"), reason}});
+        return std::nullopt;
+    };
+    const QByteArrayView tag = QByteArrayView(request).first(std::min<qsizetype>(request.size(), TagSize));
+    const char *replyTag = nullptr;
+    if (tag == QByteArrayView(Tag::FIND, TagSize)) {
+        replyTag = Tag::IMIN;
+    } else if (tag == QByteArrayView(Tag::SETT, TagSize)) {
+        const auto record = BoardConfig::fromBytes(QByteArrayView(request).sliced(
+            std::min<qsizetype>(request.size(), TagSize)));
+        if (!record)
+            return drop(QStringLiteral("SETT shorter than 163 bytes"));
+        if (record->mac() == m_spec.record.mac()) {
+            // The board takes the record, except what only the board sets: its firmware
+            // version and its connection status.
+            BoardConfig adopted = *record;
+            for (const int offset : {BoardConfig::Field::Version, BoardConfig::Field::Version + 1,
+                                     BoardConfig::Field::Connect})
+                adopted.setByte(offset, m_spec.record.byte(offset));
+            m_spec.record = adopted;
+            log({{QStringLiteral("event"), QStringLiteral("adopt")},
+                 {QStringLiteral("transport"), transport},
+                 {QStringLiteral("hex"), QString::fromLatin1(adopted.toBytes().toHex())}});
+        } else if (!m_spec.faults.foreignSetc) {
+            return drop(QStringLiteral("SETT for another MAC"));
+        }
+        replyTag = Tag::SETC;
+    } else if (tag == QByteArrayView(Tag::FIRS, TagSize)) {
+        return drop(QStringLiteral("FIRS is not answered"));
+    } else {
+        return drop(QStringLiteral("unknown request"));
+    }
+    if (m_spec.faults.silent)
+        return drop(QStringLiteral("silent"));
+    return replyFor(replyTag);
+}
+
+} // namespace vorlane::sim

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "BoardSpec.h"
+#include "SimContext.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <optional>
+
+namespace vorlane::sim {
+
+// One simulated board on one address: its record, its faults, its own UDP socket on port
+// 1460 (unicast requests come in on it and every UDP reply leaves from it), and its TCP
+// listeners on 1461 (one request per connection) and 1470 (firmware).
+class SimBoard : public QObject
+{
+    Q_OBJECT
+
+public:
+    SimBoard(BoardSpec spec, const SimContext &context, QObject *parent = nullptr);
+
+    // Binds the UDP socket and starts the listeners. False, with the reason, on failure.
+    bool bindAll(QString *error);
+
+    const QHostAddress &address() const { return m_spec.address; }
+    const BoardFaults &faults() const { return m_spec.faults; }
+    const SimContext &context() const { return m_context; }
+
+    // A datagram addressed to this board, directly or by broadcast.
+    void receiveDatagram(const QByteArray &data, const QHostAddress &sender, quint16 senderPort,
+                         const QHostAddress &destination);
+
+    // Decides the answer to one whole request, adopting a SETT record meant for this board.
+    // The reply's bytes, with the board's faults applied; nullopt when it does not answer
+    // (the reason is logged).
+    std::optional<QByteArray> answer(const QByteArray &request, const QString &transport);
+
+    // Writes a log line carrying this board's address.
+    void log(QJsonObject line, qint64 tUs = -1) const;
+
+    // The tag of a message as text: its first four bytes, non-printable ones as ".".
+    static QString tagText(const QByteArray &message);
+
+private:
+    void readUdp();
+    void sendUdpReply(const QByteArray &reply, const QHostAddress &sender);
+    QByteArray replyFor(const char *tag) const;
+
+    BoardSpec m_spec;
+    SimContext m_context;
+    QUdpSocket m_udp;
+    QTcpServer m_direct;
+    QTcpServer m_firmware;
+    int m_firmwareUploads = 0;
+};
+
+} // namespace vorlane::sim

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace vorlane::sim {
+
+class SimLog;
+
+// What every simulated board shares: the log and the command line's global choices.
+struct SimContext
+{
+    SimLog *log = nullptr;
+    // Replies to UDP requests go to 255.255.255.255:5001 instead of the sender's address.
+    bool replyBroadcast = false;
+    // Outside the test lab only 127.0.0.0/8 is used: no broadcast socket, no broadcast
+    // replies, and requests from other addresses are not answered.
+    bool loopbackOnly = false;
+    // Where received firmware is written, one file per upload; empty: not written.
+    QString firmwareDir;
+};
+
+} // namespace vorlane::sim

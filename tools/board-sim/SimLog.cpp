@@ -1,0 +1,42 @@
+#include "SimLog.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace vorlane::sim {
+
+bool SimLog::open(const QString &path)
+{
+    if (path.isEmpty() || path == QLatin1String("-"))
+        return m_file.open(stdout, QIODevice::WriteOnly);
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+qint64 SimLog::nowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SimLog::write(QJsonObject line, qint64 tUs)
+{
+    line.insert(QStringLiteral("t_us"), tUs >= 0 ? tUs : nowUs());
+    m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    m_file.write("\n", 1);
+    if (!m_flushPending) {
+        m_flushPending = true;
+        QTimer::singleShot(0, this, &SimLog::flush);
+    }
+}
+
+void SimLog::flush()
+{
+    m_flushPending = false;
+    m_file.flush();
+}
+
+} // namespace vorlane::sim

@@ -1,0 +1,230 @@
+#include "SimOptions.h"
+
+#include <QHash>
+
+namespace vorlane::sim {
+namespace {
+
+struct PendingBoard
+{
+    QHostAddress address;
+    QStringList options;
+};
+
+std::optional<QString> addBoard(QList<PendingBoard> &boards, QHash<quint32, qsizetype> &index,
+                                const QString &addressText, const QStringList &options)
+{
+    const QHostAddress address(addressText);
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return QStringLiteral("not an IPv4 address: %1").arg(addressText);
+    const quint32 key = address.toIPv4Address();
+    if (!index.contains(key)) {
+        index.insert(key, boards.size());
+        boards.append({address, {}});
+    }
+    boards[index.value(key)].options << options;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &options)
+{
+    options.insideLab = qEnvironmentVariableIntValue("LAB_NETNS") == 1;
+    QList<PendingBoard> pending;
+    QHash<quint32, qsizetype> index;
+    QStringList defaults;
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        QString value;
+        bool hasValue = false;
+        if (name.startsWith(QLatin1String("--")) && name.contains(QLatin1Char('='))) {
+            value = name.mid(name.indexOf(QLatin1Char('=')) + 1);
+            name = name.left(name.indexOf(QLatin1Char('=')));
+            hasValue = true;
+        }
+        const auto takeValue = [&]() -> std::optional<QString> {
+            if (hasValue)
+                return value;
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        const auto needsValue = [&] { return QStringLiteral("%1 needs a value").arg(name); };
+
+        if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
+            options.help = true;
+        } else if (name == QLatin1String("--reply-broadcast")) {
+            options.replyBroadcast = true;
+        } else if (name == QLatin1String("--quiet")) {
+            options.quiet = true;
+        } else if (name == QLatin1String("--log") || name == QLatin1String("--ready-file") ||
+                   name == QLatin1String("--firmware-dir") ||
+                   name == QLatin1String("--defaults")) {
+            const auto v = takeValue();
+            if (!v)
+                return needsValue();
+            if (name == QLatin1String("--log"))
+                options.logPath = *v;
+            else if (name == QLatin1String("--ready-file"))
+                options.readyFile = *v;
+            else if (name == QLatin1String("--firmware-dir"))
+                options.firmwareDir = *v;
+            else
+                defaults << splitOptions(*v);
+        } else if (name == QLatin1String("--board")) {
+            const auto v = takeValue();
+            if (!v)
+                return needsValue();
+            QStringList parts = splitOptions(*v);
+            if (parts.isEmpty())
+                return QStringLiteral("--board needs an address");
+            const QString address = parts.takeFirst();
+            if (const auto error = addBoard(pending, index, address, parts))
+                return QStringLiteral("--board: %1").arg(*error);
+        } else if (name == QLatin1String("--lab-boards")) {
+            const auto v = takeValue();
+            if (!v)
+                return needsValue();
+            bool ok = false;
+            const int count = v->toInt(&ok);
+            if (!ok || count < 0)
+                return QStringLiteral("--lab-boards needs a count: %1").arg(*v);
+            const QStringList lab = qEnvironmentVariable("LAB_BOARD_IPS")
+                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (lab.size() < count)
+                return QStringLiteral("--lab-boards %1: LAB_BOARD_IPS has %2 addresses; run "
+                                      "inside tools/lab/lab-run --boards %1")
+                    .arg(count)
+                    .arg(lab.size());
+            for (int n = 0; n < count; ++n) {
+                if (const auto error = addBoard(pending, index, lab[n], {}))
+                    return QStringLiteral("--lab-boards: %1").arg(*error);
+            }
+        } else {
+            return QStringLiteral("unknown argument %1 (see --help)").arg(arguments[i]);
+        }
+    }
+    if (options.help)
+        return std::nullopt;
+    if (pending.isEmpty())
+        return QStringLiteral("no boards: give --board IP or --lab-boards N (see --help)");
+
+    for (const PendingBoard &p : std::as_const(pending)) {
+        if (!options.insideLab && !p.address.isLoopback())
+            return QStringLiteral("%1 is outside 127.0.0.0/8: outside the test lab only loopback "
+                                  "addresses may be used (run inside tools/lab/lab-run)")
+                .arg(p.address.toString());
+        BoardSpec spec{p.address, defaultRecord(p.address), {}};
+        for (const QString &option : defaults + p.options) {
+            if (const auto error = applyBoardOption(spec, option))
+                return QStringLiteral("board %1: %2").arg(p.address.toString(), *error);
+        }
+        options.boards.append(spec);
+    }
+    if (options.replyBroadcast && !options.insideLab)
+        return QStringLiteral("--reply-broadcast works only inside the test lab");
+    return std::nullopt;
+}
+
+QString helpText()
+{
+    return QStringLiteral(R"(Usage: vorlane-board-sim [OPTION]... --board IP[,BOARD-OPTION...]...
+
+Simulated Vorlane boards for the configuration tool, for tests, training and
+demonstrations without hardware. Each board answers on its own address as a real
+one does:
+  UDP 1460  FIND -> IMIN + record, SETT with the board's own MAC -> the board takes
+            the record and answers SETC + record, FIRS -> no answer. Replies go to
+            port 5001 of the sender (or to 255.255.255.255:5001, --reply-broadcast).
+  TCP 1461  one request per connection, answered on it; the board then closes it.
+  TCP 1470  firmware: a 4-byte length, high byte first, then the bytes. The board
+            records them and closes the connection once it has them all.
+
+It must run inside the test lab (tools/lab/lab-run), a network namespace of its own
+whose packets reach no real network; there it answers broadcasts as well. Outside
+the lab it accepts only addresses in 127.0.0.0/8 and answers only direct requests
+from the same machine (no broadcasts, which would leave the machine).
+
+Options:
+  --board IP[,OPT...]      A board on address IP (repeatable). Given again for an
+                           address that is a board already, the options add up.
+  --lab-boards N           Boards on the first N addresses of LAB_BOARD_IPS (set by
+                           tools/lab/lab-run --boards M, M >= N).
+  --defaults OPT[,OPT...]  Board options applied to every board before its own.
+  --reply-broadcast        UDP replies go to 255.255.255.255:5001 (lab only).
+  --log FILE               Where the JSON log lines go (default: standard output).
+  --ready-file FILE        Written once every socket of every board is bound.
+  --firmware-dir DIR       Keep each firmware received in DIR/firmware-IP-N.bin.
+  --quiet                  No list of boards on standard error at start.
+  -h, --help               This text.
+
+Board options, record fields (defaults in brackets):
+  mac=02:1A:0B:C4:00:FF    MAC [02:00 followed by the 4 bytes of the board's address]
+  ip= subnet= gw= server-ip= dns-ip=
+                           dotted IPv4 [the board's address, 255.255.255.0, a.b.c.1,
+                           a.b.c.1, 0.0.0.0]
+  port= server-port= dsize= dtime= itime=
+                           16-bit numbers [4001, 4001, 512, 20, 60]
+  mode=client|mixed|server|N   [server]
+  speed=BPS                one of 1200 2400 4800 9600 19200 38400 57600 115200 230400
+  speed-code=N             the raw code, also ones outside the table [244 = 9600]
+  data-bits=N stop-bits=N  [8, 1]
+  parity=none|odd|even|N   [none]
+  flow=none|xon|cts|N      [none]
+  dchar=HH                 two hex digits [0D]
+  debug=on|off  debug-off=N   [off]
+  version=MAJOR.MINOR      [2.1]
+  ip-method=static|dhcp|pppoe|N   [static]
+  udp-mode=N connect=N dns=N scfg=N tcp-pass-enable=N   raw bytes [0]
+  scfg-code=HHHHHH         three bytes in hex [000000]
+  domain= pppoe-id= pppoe-pass= tcp-pass=
+                           texts (Windows-1252; at most 32, 32, 32, 8 characters;
+                           write "\," for a comma) [empty]
+  byte=OFFSET:VALUE        any byte of the record (offsets 0 to 158)
+  record=HEX               the whole 159-byte record in hex (later options apply on top)
+  A board that takes a record from SETT keeps its own version and connect bytes.
+
+Board options, behaviour:
+  fault=NAME[+NAME...]     faults, also given as bare NAMEs:
+    silent                 receives and logs, answers nothing
+    twice                  every reply is sent twice
+    split                  a TCP reply goes out in two segments with a pause
+    short / long           replies of 162 / 200 bytes instead of 163
+    foreign-setc           a SETT for another MAC is answered with SETC + own record
+    keep-open              the 1461 connection stays open after the reply
+    refuse-fw              nothing listens on TCP 1470
+    fw-hold                the firmware connection is never closed by the board
+  delay=MS                 every reply waits MS milliseconds
+  byte103=N                record byte 103 of every reply set to N (UDP search
+                           replies with 1..9 there are dropped by the tool)
+  length=N                 replies of N bytes (cut, or padded with EE bytes)
+  split-at=N split-pause=MS    where a split reply is cut and for how long [81, 100]
+  tag=XXXX                 the four-byte tag of every reply
+  fw-close-after=K         close the firmware connection after K bytes of the
+                           stream (length prefix included)
+  fw-reset-after=K         the same, by a reset
+  reply=broadcast|unicast  this board's UDP replies
+
+Log: one JSON object per line. Every line has "t_us" (steady clock, CLOCK_MONOTONIC,
+microseconds; the same clock for every process on the machine) and "event"; board
+lines have "board" (its address) and "transport" ("udp" or "tcp", with "port").
+  ready        every socket is bound: "boards", "pid"
+  recv         a request: "from", "to" (UDP), "tag", "len", "hex" (every byte)
+  send         a reply: "to" (UDP), "tag", "len", "hex"; "segment" 1/2 when split
+  adopt        the board took a SETT record: "hex"
+  drop         a request not answered, with "reason"
+  accept / closed   a TCP connection opened / ended ("by": "board" or "tool")
+  fw-accept, fw-data ("bytes", "total"), fw-prefix ("prefix", "length"),
+  fw-complete, fw-end ("closed_by", "complete", "length", "prefix", "received",
+  "excess", "segments" as received, "sha256", "file")
+
+Examples (from the top of the source tree):
+  tools/lab/lab-run --boards 3 -- build/default/tools/board-sim/vorlane-board-sim \
+      --lab-boards 3 --board 10.77.0.12,version=1.1,fault=twice
+  build/default/tools/board-sim/vorlane-board-sim --board 127.0.0.2,delay=200
+)");
+}
+
+} // namespace vorlane::sim

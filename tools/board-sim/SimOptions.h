@@ -1,0 +1,29 @@
+#pragma once
+
+#include "BoardSpec.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vorlane::sim {
+
+// What the command line asks for.
+struct SimOptions
+{
+    QList<BoardSpec> boards;
+    bool replyBroadcast = false;
+    QString logPath;      // empty: standard output
+    QString readyFile;    // empty: none
+    QString firmwareDir;  // empty: firmware is not kept
+    bool quiet = false;
+    bool help = false;
+    bool insideLab = false;
+};
+
+// Parses the arguments (without the program name). Returns the error text on failure.
+std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &options);
+
+QString helpText();
+
+} // namespace vorlane::sim
