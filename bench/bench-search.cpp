@@ -53,9 +53,10 @@ qint64 udpReceiveBufferErrors()
     QFile snmp(QStringLiteral("/proc/net/snmp"));
     if (!snmp.open(QIODevice::ReadOnly))
         return -1;
+    // A /proc file has no size: read it whole rather than testing for its end.
     QList<QByteArray> names;
-    while (!snmp.atEnd()) {
-        const QList<QByteArray> fields = snmp.readLine().trimmed().split(' ');
+    for (const QByteArray &text : snmp.readAll().split('\n')) {
+        const QList<QByteArray> fields = text.trimmed().split(' ');
         if (fields.value(0) != "Udp:")
             continue;
         if (names.isEmpty()) {
@@ -82,7 +83,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::puts("usage: tools/lab/lab-run --boards N -- bench-search [--boards N] [--runs R]\n"
-                  "       [--timeout MS]\n"
+                  "       [--timeout MS] [--rcvbuf BYTES]\n"
                   "Starts N simulated boards (default: all lab addresses), broadcasts FIND R\n"
                   "times (default 5) and prints, per run, the boards listed out of the boards\n"
                   "answering and the time from the last reply to the complete collection.");
@@ -119,6 +120,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench-search: UDP port 5001: %s\n", qPrintable(link.udpErrorString()));
         return 1;
     }
+    // --rcvbuf BYTES: a receive buffer of that size instead of ConfigLink's own, to see how
+    // the search fares where the kernel caps it (net.core.rmem_max, no CAP_NET_ADMIN).
+    if (const int wanted = optionValue(args, QStringLiteral("--rcvbuf"), 0); wanted > 0)
+        ::setsockopt(static_cast<int>(link.udpSocket().socketDescriptor()), SOL_SOCKET,
+                     SO_RCVBUF, &wanted, sizeof wanted);
     int bufferSize = 0;
     socklen_t length = sizeof bufferSize;
     ::getsockopt(static_cast<int>(link.udpSocket().socketDescriptor()), SOL_SOCKET, SO_RCVBUF,

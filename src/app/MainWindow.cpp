@@ -45,7 +45,9 @@ const std::array<ToolbarButton, 8> ToolbarButtons{{
     {"Sair", MainWindow::KeyExit, "Sair do programa", ":/images/exit.svg"},
 }};
 
-constexpr int ToolbarButtonWidth = 51;
+// Six buttons and two separators share the toolbar's 325 pixels: each button is as wide
+// as its caption needs, and at least as wide as its 32-pixel image with a margin.
+constexpr int MinimumButtonWidth = 40;
 
 } // namespace
 
@@ -117,6 +119,12 @@ void MainWindow::load(const LoadOptions &options)
 
 void MainWindow::createToolbar()
 {
+    QFont captions(QStringLiteral("Arial"));
+    captions.setPointSizeF(7.5);
+    ui->Toolbar1->setFont(captions);
+    ui->Toolbar1->setContentsMargins(0, 0, 0, 0);
+    ui->Toolbar1->setStyleSheet(QStringLiteral("QToolBar { border: none; padding: 0px; spacing: 0px; }"
+                                               "QToolButton { padding: 0px; margin: 0px; }"));
     for (const ToolbarButton &button : ToolbarButtons) {
         if (!button.key) {
             ui->Toolbar1->addSeparator();
@@ -128,8 +136,10 @@ void MainWindow::createToolbar()
         action->setToolTip(QString::fromUtf8(button.tooltip));
         if (qstrcmp(button.key, KeyFirewall) == 0)
             action->setWhatsThis(QStringLiteral("Windows firewall"));
-        if (auto *toolButton = qobject_cast<QToolButton *>(ui->Toolbar1->widgetForAction(action)))
-            toolButton->setFixedWidth(ToolbarButtonWidth);
+        if (auto *toolButton = qobject_cast<QToolButton *>(ui->Toolbar1->widgetForAction(action))) {
+            const int textWidth = toolButton->fontMetrics().horizontalAdvance(action->text());
+            toolButton->setFixedWidth(qMax(MinimumButtonWidth, textWidth + 8));
+        }
         connect(action, &QAction::triggered, this,
                 [this, action] { dispatch(action->objectName()); });
     }

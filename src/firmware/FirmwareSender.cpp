@@ -90,7 +90,7 @@ void FirmwareSender::run()
 bool FirmwareSender::send(const QByteArray &bytes)
 {
     QTcpSocket &socket = m_status->upSocket();
-    if (socket.state() != QAbstractSocket::ConnectedState)
+    if (socket.state() != QAbstractSocket::ConnectedState || peerHasClosed(socket))
         return false;
     if (socket.write(bytes) != bytes.size())
         return false;
