@@ -59,7 +59,8 @@ private Q_SLOTS:
     void dispatchComparesKeysExactly_data();
     void dispatchComparesKeysExactly();
     void closeBoxEndsTheProgram();
-    void writeAndUploadNeedASelectedBoard();
+    void pingWindowKeepsItsContentsWhenHidden();
+    void writeNeedsASelectedBoard();
     void unboundPortIsReportedOnce();
 
     void searchListsBoardsInAnswerOrder();
@@ -233,7 +234,33 @@ void MainWindowTest::closeBoxEndsTheProgram()
     QCOMPARE(m_exits, 1);
 }
 
-void MainWindowTest::writeAndUploadNeedASelectedBoard()
+void MainWindowTest::pingWindowKeepsItsContentsWhenHidden()
+{
+    QString firstTitle;
+    QTimer::singleShot(100, m_window.get(), [&] {
+        QWidget *ping = QApplication::activeModalWidget();
+        if (!ping || ping->objectName() != QLatin1String("frmPing"))
+            return;
+        firstTitle = ping->windowTitle();
+        ping->findChild<QLineEdit *>(QStringLiteral("txtIpAddr"))->setText(QStringLiteral("1.2.3.4"));
+        ping->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+    });
+    m_window->dispatch(QStringLiteral("ping"));
+    QCOMPARE(firstTitle, QStringLiteral("PING"));
+
+    QString kept;
+    QTimer::singleShot(100, m_window.get(), [&] {
+        QWidget *ping = QApplication::activeModalWidget();
+        if (!ping)
+            return;
+        kept = ping->findChild<QLineEdit *>(QStringLiteral("txtIpAddr"))->text();
+        ping->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+    });
+    m_window->dispatch(QStringLiteral("ping"));
+    QCOMPARE(kept, QStringLiteral("1.2.3.4"));
+}
+
+void MainWindowTest::writeNeedsASelectedBoard()
 {
     VORLANE_REQUIRE_LAB();
     m_window->load({.showSplash = false});

@@ -25,17 +25,18 @@ qint64 SimLog::nowUs()
 void SimLog::write(QJsonObject line, qint64 tUs)
 {
     line.insert(QStringLiteral("t_us"), tUs >= 0 ? tUs : nowUs());
-    m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
-    m_file.write("\n", 1);
-    if (!m_flushPending) {
-        m_flushPending = true;
+    if (m_pending.isEmpty())
         QTimer::singleShot(0, this, &SimLog::flush);
-    }
+    m_pending.append(line);
 }
 
 void SimLog::flush()
 {
-    m_flushPending = false;
+    for (const QJsonObject &line : std::as_const(m_pending)) {
+        m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
+        m_file.write("\n", 1);
+    }
+    m_pending.clear();
     m_file.flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,8 +10,8 @@ namespace vorlane::sim {
 
 // The simulator's log: one JSON object per line, each with "t_us", the steady clock
 // (CLOCK_MONOTONIC, machine-wide) in microseconds at the moment of the event. Lines are
-// buffered and flushed once the current event has been handled, so a burst of replies is
-// not slowed down by the log.
+// kept and written out once the current event has been handled, so a thousand boards
+// answer one broadcast back to back, as fast as the sockets take the replies.
 class SimLog : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
 
 private:
     QFile m_file;
-    bool m_flushPending = false;
+    QList<QJsonObject> m_pending;
 };
 
 } // namespace vorlane::sim
