@@ -16,7 +16,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -117,14 +116,15 @@ int main(int argc, char *argv[])
     BoardDiscovery discovery(session, rows);
     ConfigLink link(session);
     if (!link.bindUdp()) {
-        std::fprintf(stderr, "bench-search: UDP port 5001: %s\n", qPrintable(link.udpErrorString()));
+        std::fprintf(stderr, "bench-search: UDP port 5001: %s\n",
+                     qPrintable(link.udpErrorString()));
         return 1;
     }
     // --rcvbuf BYTES: a receive buffer of that size instead of ConfigLink's own, to see how
     // the search fares where the kernel caps it (net.core.rmem_max, no CAP_NET_ADMIN).
     if (const int wanted = optionValue(args, QStringLiteral("--rcvbuf"), 0); wanted > 0)
-        ::setsockopt(static_cast<int>(link.udpSocket().socketDescriptor()), SOL_SOCKET,
-                     SO_RCVBUF, &wanted, sizeof wanted);
+        ::setsockopt(static_cast<int>(link.udpSocket().socketDescriptor()), SOL_SOCKET, SO_RCVBUF,
+                     &wanted, sizeof wanted);
     int bufferSize = 0;
     socklen_t length = sizeof bufferSize;
     ::getsockopt(static_cast<int>(link.udpSocket().socketDescriptor()), SOL_SOCKET, SO_RCVBUF,
@@ -194,8 +194,9 @@ int main(int argc, char *argv[])
     if (!lags.isEmpty())
         std::printf("complete runs: %lld of %d; last reply -> complete: min %.2f ms, median "
                     "%.2f ms, max %.2f ms (goal: under 50 ms)\n",
-                    static_cast<long long>(lags.size()), runs, lags.front(),
-                    lags[lags.size() / 2], lags.back());
-    sim.stop();
+                    static_cast<long long>(lags.size()), runs, lags.front(), lags[lags.size() / 2],
+                    lags.back());
+    if (!sim.stop())
+        std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim.errorString()));
     return failures == 0 && !lags.isEmpty() && lags.back() < 50.0 ? 0 : 1;
 }

@@ -58,11 +58,11 @@ public:
         m_record.setByte(offset, *value);
     }
 
-    void text(int offset, int width, const QString &text)
+    void text(int offset, int width, const QString &value)
     {
         if (m_failed)
             return;
-        const auto bytes = readText(text, width);
+        const auto bytes = readText(value, width);
         if (!bytes)
             return fail();
         m_record.setTextBytes(offset, width, *bytes);

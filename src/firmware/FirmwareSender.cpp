@@ -6,9 +6,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
-
 #include <algorithm>
-
 #include <poll.h>
 
 namespace vorlane {
@@ -33,8 +31,7 @@ bool peerHasClosed(const QTcpSocket &socket)
 
 FirmwareSender::FirmwareSender(StatusSession &status)
     : m_status(&status)
-{
-}
+{}
 
 void FirmwareSender::run()
 {

@@ -5,7 +5,6 @@
 #include "status/SessionState.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

@@ -5,7 +5,6 @@
 #include "protocol/Messages.h"
 
 #include <QSignalBlocker>
-
 #include <algorithm>
 #include <limits>
 
@@ -119,7 +118,8 @@ void StatusSession::Timer2_Timer()
 {
     if (m_unloaded)
         return;
-    const qint64 top = std::min<qint64>(m_progressMaximum, std::numeric_limits<std::int16_t>::max());
+    const qint64 top =
+        std::min<qint64>(m_progressMaximum, std::numeric_limits<std::int16_t>::max());
     if (ten >= top)
         ten = static_cast<std::int16_t>(top);
     else

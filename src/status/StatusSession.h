@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
-
 #include <cstdint>
 
 namespace vorlane {

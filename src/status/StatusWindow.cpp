@@ -5,7 +5,6 @@
 
 #include <QCloseEvent>
 #include <QPalette>
-#include <QPointer>
 #include <QTimer>
 
 namespace vorlane {

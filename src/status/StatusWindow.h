@@ -3,7 +3,6 @@
 #include "StatusSession.h"
 
 #include <QDialog>
-
 #include <functional>
 #include <memory>
 

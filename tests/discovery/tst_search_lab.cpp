@@ -118,7 +118,7 @@ private Q_SLOTS:
     void initTestCase();
     void search_data();
     void search();
-    void lateReplyDiscarded();
+    void firstRecordKeptAndLateReplyDropped();
     void writeConfirmation_data();
     void writeConfirmation();
 };
@@ -133,8 +133,8 @@ void TestSearchLab::search_data()
 {
     QTest::addColumn<QStringList>("simBoards"); // "index:options"
     QTest::addColumn<QStringList>("simOptions");
-    QTest::addColumn<int>("direct");            // board index, or -1 for a broadcast
-    QTest::addColumn<QList<int>>("listed");     // boards listed, in row order
+    QTest::addColumn<int>("direct");        // board index, or -1 for a broadcast
+    QTest::addColumn<QList<int>>("listed"); // boards listed, in row order
     // A broadcast search ends when the board with the longest delay is listed: every
     // earlier reply has been read by then. A direct search ends when the link closes.
     QTest::newRow("three boards in answer order")
@@ -208,18 +208,19 @@ void TestSearchLab::search()
         QCOMPARE(tool.session.selectedBoardKey, expected.first());
         QCOMPARE(tool.session.currentRecord, *firstReplyOf(sim, lab(listed.first())));
     }
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 
-void TestSearchLab::lateReplyDiscarded()
+void TestSearchLab::firstRecordKeptAndLateReplyDropped()
 {
     BoardSimProcess sim;
     // Two boards share one MAC: the later one's record must not replace the first.
     const QString shared = QStringLiteral("mac=02:1A:0B:C4:00:FF");
-    QVERIFY2(sim.start(boards({QStringLiteral("0:") + shared + QStringLiteral(",domain=first"),
-                               QStringLiteral("1:") + shared +
-                                   QStringLiteral(",domain=second,delay=40"),
-                               QStringLiteral("2:delay=400")})),
-             qPrintable(sim.errorString()));
+    QVERIFY2(
+        sim.start(boards({QStringLiteral("0:") + shared + QStringLiteral(",domain=first"),
+                          QStringLiteral("1:") + shared + QStringLiteral(",domain=second,delay=40"),
+                          QStringLiteral("2:delay=400")})),
+        qPrintable(sim.errorString()));
     LabTool tool;
     QVERIFY(tool.link.bindUdp());
     QSignalSpy datagrams(&tool.link.udpSocket(), &QUdpSocket::readyRead);
@@ -243,6 +244,7 @@ void TestSearchLab::lateReplyDiscarded()
     QTRY_VERIFY(!tool.link.udpSocket().hasPendingDatagrams());
     QCOMPARE(tool.listed(), QStringList{QStringLiteral("02:1A:0B:C4:00:FF")});
     QCOMPARE(tool.session.nextRowIndex, std::int16_t{2});
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 
 void TestSearchLab::writeConfirmation_data()
@@ -257,8 +259,8 @@ void TestSearchLab::writeConfirmation_data()
         QTest::addRow("%s: another MAC, no answer", how)
             << direct << QStringLiteral("02:00:00:00:00:01") << QString() << false;
         QTest::addRow("%s: another MAC, SETC with the board's", how)
-            << direct << QStringLiteral("02:00:00:00:00:01")
-            << QStringLiteral("fault=foreign-setc") << false;
+            << direct << QStringLiteral("02:00:00:00:00:01") << QStringLiteral("fault=foreign-setc")
+            << false;
         QTest::addRow("%s: confirmation after a pause", how)
             << direct << QString()
             << (direct ? QStringLiteral("fault=split,split-pause=150")
@@ -341,8 +343,8 @@ void TestSearchLab::writeConfirmation()
     QCOMPARE(*stored, confirmed ? written : listedRecord);
     if (confirmed) {
         // The board took the record, and confirmed with it.
-        const auto adopt = sim.waitForLog(
-            BoardSimProcess::match(QStringLiteral("adopt"), {}, lab(1)), 1000, mark);
+        const auto adopt =
+            sim.waitForLog(BoardSimProcess::match(QStringLiteral("adopt"), {}, lab(1)), 1000, mark);
         QVERIFY(adopt);
         BoardConfig kept = written;
         kept.setByte(BoardConfig::Field::Connect, 1);
@@ -354,6 +356,7 @@ void TestSearchLab::writeConfirmation()
         return BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"))(line);
     });
     QCOMPARE(setts.size(), direct ? 1 : 3);
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestSearchLab)

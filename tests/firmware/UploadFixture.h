@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <deque>
 #include <memory>
 
@@ -74,7 +73,9 @@ public:
         c.chkDirect = direct;
         c.txtDirectIP = txtDirectIP;
         c.txtIP = txtIP;
-        c.focusTxtIP = [this] { ++focusCalls; };
+        c.focusTxtIP = [this] {
+            ++focusCalls;
+        };
         c.owner = &owner;
         return c;
     }

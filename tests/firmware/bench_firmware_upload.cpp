@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 using namespace vorlane;
@@ -73,17 +72,17 @@ int main(int argc, char *argv[])
 
     const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end")), 5000);
     const auto prefix = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-prefix")), 100);
-    const auto complete = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-complete")), 100);
+    const auto complete =
+        sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-complete")), 100);
     if (!status.isFinished() || connectedAt < 0 || senderDoneAt < 0 || !end || !prefix ||
         !complete || status.text() != QStringLiteral("Carregamento de firmware completo")) {
         std::fprintf(stderr, "upload did not complete: %s\n", qPrintable(status.text()));
         return 2;
     }
     const double senderMs = double(senderDoneAt - connectedAt);
-    const double wireMs =
-        double(complete->value(QStringLiteral("t_us")).toInteger() -
-               prefix->value(QStringLiteral("t_us")).toInteger()) /
-        1000.0;
+    const double wireMs = double(complete->value(QStringLiteral("t_us")).toInteger() -
+                                 prefix->value(QStringLiteral("t_us")).toInteger()) /
+                          1000.0;
     const double ratio = senderMs / PacedMs;
     std::printf("file: %lld bytes, %lld chunks; paced time %.0f ms\n", Size, Chunks, PacedMs);
     std::printf("sender (connect to done): %.0f ms, ratio %.4f (goal <= 1.02)\n", senderMs, ratio);

@@ -51,12 +51,12 @@ void TestFirmwareChecks::fourPartAddress()
 
 void TestFirmwareChecks::unreachableMessage()
 {
-    const QString expected = QString::fromUtf8(
-        "O destino: 10.77.0.99 não pode ser alcançado.\r\n"
-        "Por favor verifique se o Vorlane se encontra na mesma subrede do PC!\r\n"
-        "\r\n"
-        "---------------------------------------------------\r\n"
-        "Mensagem de resposta do Ping: Request Timed Out");
+    const QString expected =
+        QString::fromUtf8("O destino: 10.77.0.99 não pode ser alcançado.\r\n"
+                          "Por favor verifique se o Vorlane se encontra na mesma subrede do PC!\r\n"
+                          "\r\n"
+                          "---------------------------------------------------\r\n"
+                          "Mensagem de resposta do Ping: Request Timed Out");
     QCOMPARE(FirmwareText::unreachable(QStringLiteral("10.77.0.99"),
                                        QStringLiteral("Request Timed Out")),
              expected);

@@ -63,26 +63,37 @@ void TestFirmwareUpload::initTestCase()
 void TestFirmwareUpload::streamsWholeFile_data()
 {
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QList<qint64>>("segments");
     QTest::addColumn<QList<qint64>>("bar");
+    QTest::addColumn<QString>("closedBy");
 
-    QTest::newRow("2500") << qint64(2500) << "000009c4" << QList<qint64>{4, 1024, 1024, 452}
-                          << QList<qint64>{1024, 2048, 2500};
-    QTest::newRow("2048") << qint64(2048) << "00000800" << QList<qint64>{4, 1024, 1024}
-                          << QList<qint64>{1024, 2048};
-    QTest::newRow("empty") << qint64(0) << "00000000" << QList<qint64>{4} << QList<qint64>{};
+    QTest::newRow("2500") << qint64(2500) << ""
+                          << "000009c4" << QList<qint64>{4, 1024, 1024, 452}
+                          << QList<qint64>{1024, 2048, 2500} << "board";
+    QTest::newRow("2048") << qint64(2048) << ""
+                          << "00000800" << QList<qint64>{4, 1024, 1024} << QList<qint64>{1024, 2048}
+                          << "board";
+    QTest::newRow("empty") << qint64(0) << ""
+                           << "00000000" << QList<qint64>{4} << QList<qint64>{} << "board";
+    // An error after the whole file was handed over does not fail the upload.
+    QTest::newRow("reset after the whole file")
+        << qint64(1500) << ",fw-reset-after=1504"
+        << "000005dc" << QList<qint64>{4, 1024, 476} << QList<qint64>{1024, 1500} << "board-reset";
 }
 
 void TestFirmwareUpload::streamsWholeFile()
 {
     QFETCH(qint64, size);
+    QFETCH(QString, fault);
     QFETCH(QString, prefix);
     QFETCH(QList<qint64>, segments);
     QFETCH(QList<qint64>, bar);
+    QFETCH(QString, closedBy);
 
     BoardSimProcess sim;
-    QVERIFY2(sim.start({QStringLiteral("--lab-boards"), QStringLiteral("1")}),
+    QVERIFY2(sim.start({QStringLiteral("--board"), board(0) + fault}),
              qPrintable(sim.errorString()));
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
@@ -104,9 +115,8 @@ void TestFirmwareUpload::streamsWholeFile()
     QCOMPARE(f.session.operationState, Idle);
     QVERIFY(f.owner.isEnabled());
 
-    const auto firs = sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"),
-                                                            QStringLiteral("FIRS"), board(0),
-                                                            QStringLiteral("udp")));
+    const auto firs = sim.waitForLog(BoardSimProcess::match(
+        QStringLiteral("recv"), QStringLiteral("FIRS"), board(0), QStringLiteral("udp")));
     QVERIFY(firs);
     QCOMPARE(BoardSimProcess::bytes(*firs), firsRequest(f.session.currentRecord));
     const auto end = sim.waitForLog(fwEnd(board(0)));
@@ -115,7 +125,7 @@ void TestFirmwareUpload::streamsWholeFile()
     QCOMPARE(end->value(QStringLiteral("received")).toInteger(), size);
     QCOMPARE(end->value(QStringLiteral("excess")).toInteger(), 0);
     QVERIFY(end->value(QStringLiteral("complete")).toBool());
-    QCOMPARE(end->value(QStringLiteral("closed_by")).toString(), QStringLiteral("board"));
+    QCOMPARE(end->value(QStringLiteral("closed_by")).toString(), closedBy);
     QCOMPARE(end->value(QStringLiteral("sha256")).toString(),
              QString::fromLatin1(
                  QCryptographicHash::hash(f.contents, QCryptographicHash::Sha256).toHex()));
@@ -182,8 +192,9 @@ void TestFirmwareUpload::boardClosingBeforeTheLastChunkFails()
 void TestFirmwareUpload::closeUnderTheRunningSenderStopsIt()
 {
     BoardSimProcess sim;
-    QVERIFY2(sim.start({QStringLiteral("--board"), board(0) + QStringLiteral(",fw-close-after=1128")}),
-             qPrintable(sim.errorString()));
+    QVERIFY2(
+        sim.start({QStringLiteral("--board"), board(0) + QStringLiteral(",fw-close-after=1128")}),
+        qPrintable(sim.errorString()));
     // Press Close the moment the failure shows: inside the sender's own event processing.
     UploadFixture f;
     setStatusWindowHook([&f](StatusWindow &window) {
@@ -256,9 +267,8 @@ void TestFirmwareUpload::directLinkCarriesRequestAndStream()
     QCOMPARE(f.run().texts, (QStringList{Processing, Waiting, Complete}));
     QCOMPARE(f.session.firmwareTargetAddress, board(0));
     QVERIFY(!f.link.isDirectOpen());
-    const auto firs = sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"),
-                                                            QStringLiteral("FIRS"), board(0),
-                                                            QStringLiteral("tcp")));
+    const auto firs = sim.waitForLog(BoardSimProcess::match(
+        QStringLiteral("recv"), QStringLiteral("FIRS"), board(0), QStringLiteral("tcp")));
     QVERIFY(firs);
     QCOMPARE(BoardSimProcess::bytes(*firs), firsRequest(f.session.currentRecord));
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"),
@@ -285,7 +295,8 @@ void TestFirmwareUpload::directLinkChecksTxtIP()
     }
 
     QCOMPARE(f.echoTargets, (QStringList{board(0), board(0)}));
-    QCOMPARE(f.infos, (QStringList{FirmwareText::invalidAddress(), FirmwareText::invalidAddress()}));
+    QCOMPARE(f.infos,
+             (QStringList{FirmwareText::invalidAddress(), FirmwareText::invalidAddress()}));
     QCOMPARE(f.focusCalls, 2);
     QCOMPARE(f.dialogOpens, 0);
     QVERIFY(!f.run().opened);
@@ -327,22 +338,22 @@ void TestFirmwareUpload::checksBeforeTheFile_data()
     QTest::addColumn<QStringList>("infos");
     QTest::addColumn<int>("focusCalls");
 
-    const QString unreachable = FirmwareText::unreachable(QStringLiteral("10.77.0.99"),
-                                                          EchoStatusText(EchoStatusTimedOut));
+    const QString unreachable =
+        FirmwareText::unreachable(QStringLiteral("10.77.0.99"), EchoStatusText(EchoStatusTimedOut));
     QTest::newRow("blank target") << "   " << true << 0 << QStringList{}
                                   << QStringList{FirmwareText::invalidAddress()} << 0;
-    QTest::newRow("no echo reply") << "10.77.0.99" << true << int(EchoStatusTimedOut)
-                                   << QStringList{QStringLiteral("10.77.0.99")}
-                                   << QStringList{unreachable} << 0;
-    QTest::newRow("no echo reply, no board") << "10.77.0.99" << false << int(EchoStatusTimedOut)
-                                             << QStringList{QStringLiteral("10.77.0.99")}
-                                             << QStringList{unreachable} << 0;
-    QTest::newRow("no board selected") << "10.77.0.11" << false << 0
-                                       << QStringList{QStringLiteral("10.77.0.11")}
-                                       << QStringList{} << 0;
-    QTest::newRow("txtIP of three parts") << "10.77.0" << true << 0
-                                          << QStringList{QStringLiteral("10.77.0")}
-                                          << QStringList{FirmwareText::invalidAddress()} << 1;
+    QTest::newRow("no echo reply")
+        << "10.77.0.99" << true << int(EchoStatusTimedOut)
+        << QStringList{QStringLiteral("10.77.0.99")} << QStringList{unreachable} << 0;
+    QTest::newRow("no echo reply, no board")
+        << "10.77.0.99" << false << int(EchoStatusTimedOut)
+        << QStringList{QStringLiteral("10.77.0.99")} << QStringList{unreachable} << 0;
+    QTest::newRow("no board selected")
+        << "10.77.0.11" << false << 0 << QStringList{QStringLiteral("10.77.0.11")} << QStringList{}
+        << 0;
+    QTest::newRow("txtIP of three parts")
+        << "10.77.0" << true << 0 << QStringList{QStringLiteral("10.77.0")}
+        << QStringList{FirmwareText::invalidAddress()} << 1;
 }
 
 void TestFirmwareUpload::checksBeforeTheFile()
@@ -386,8 +397,8 @@ void TestFirmwareUpload::missingFilesThenCancel()
     f.upload(f.controls(board(0)));
 
     QCOMPARE(f.dialogOpens, 3);
-    QCOMPARE(f.infos, (QStringList{FirmwareText::missingFile(missing),
-                                   FirmwareText::missingFile(hidden)}));
+    QCOMPARE(f.infos,
+             (QStringList{FirmwareText::missingFile(missing), FirmwareText::missingFile(hidden)}));
     QCOMPARE(f.session.firmwareFilePath, hidden);
     QCOMPARE(f.session.operationState, WriteDone);
     QVERIFY(!f.run().opened);

@@ -81,9 +81,11 @@ void TestBoardConfig::sixteenBit_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("value");
-    const QList<std::pair<const char *, int>> fields = {
-        {"Port", F::Port}, {"ServerPort", F::ServerPort}, {"DSize", F::DSize},
-        {"DTime", F::DTime}, {"ITime", F::ITime}};
+    const QList<std::pair<const char *, int>> fields = {{"Port", F::Port},
+                                                        {"ServerPort", F::ServerPort},
+                                                        {"DSize", F::DSize},
+                                                        {"DTime", F::DTime},
+                                                        {"ITime", F::ITime}};
     for (const auto &[name, offset] : fields) {
         QTest::addRow("%s FF FF", name) << offset << QByteArray("\xFF\xFF", 2) << 65535;
         QTest::addRow("%s 01 00", name) << offset << QByteArray("\x01\x00", 2) << 256;
@@ -117,10 +119,10 @@ void TestBoardConfig::addresses_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     const QList<std::pair<const char *, int>> fields = {{"IP", F::IP},
-                                                         {"Subnet", F::Subnet},
-                                                         {"GW", F::GW},
-                                                         {"ServerIP", F::ServerIP},
-                                                         {"DNSServerIP", F::DNSServerIP}};
+                                                        {"Subnet", F::Subnet},
+                                                        {"GW", F::GW},
+                                                        {"ServerIP", F::ServerIP},
+                                                        {"DNSServerIP", F::DNSServerIP}};
     for (const auto &[name, offset] : fields) {
         QTest::addRow("%s 192.168.0.7", name)
             << offset << QByteArray("\xC0\xA8\x00\x07", 4) << QStringLiteral("192.168.0.7");
@@ -141,10 +143,9 @@ void TestBoardConfig::addresses()
 
     const BoardConfig before = filledWith(0x33);
     BoardConfig record = before;
-    record.setAddress(offset, {static_cast<std::uint8_t>(bytes[0]),
-                               static_cast<std::uint8_t>(bytes[1]),
-                               static_cast<std::uint8_t>(bytes[2]),
-                               static_cast<std::uint8_t>(bytes[3])});
+    record.setAddress(offset,
+                      {static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1]),
+                       static_cast<std::uint8_t>(bytes[2]), static_cast<std::uint8_t>(bytes[3])});
     QCOMPARE(record.toBytes().sliced(offset, 4), bytes);
     QCOMPARE(record.addressText(offset), text);
     verifyOnlyFieldChanged(before, record, offset, 4);
@@ -159,16 +160,15 @@ void TestBoardConfig::texts_data()
     QTest::addColumn<QByteArray>("read");
 
     const QByteArray full32("abcdefghijklmnopqrstuvwxyz012345");
-    const QList<std::tuple<const char *, int, int>> fields = {
-        {"ServerDomain", F::ServerDomain, 32},
-        {"PPPoEID", F::PPPoEID, 32},
-        {"PPPoEPass", F::PPPoEPass, 32}};
+    const QList<std::tuple<const char *, int, int>> fields = {{"ServerDomain", F::ServerDomain, 32},
+                                                              {"PPPoEID", F::PPPoEID, 32},
+                                                              {"PPPoEPass", F::PPPoEPass, 32}};
     for (const auto &[name, offset, width] : fields) {
         QTest::addRow("%s full width, no zero", name)
             << offset << width << full32 << full32 << full32;
         QTest::addRow("%s short, zero filled", name)
-            << offset << width << QByteArray("srv.kalvor") << QByteArray("srv.kalvor").leftJustified(width, '\0')
-            << QByteArray("srv.kalvor");
+            << offset << width << QByteArray("srv.kalvor")
+            << QByteArray("srv.kalvor").leftJustified(width, '\0') << QByteArray("srv.kalvor");
         QTest::addRow("%s longer than the field is cut", name)
             << offset << width << full32 + "XYZ" << full32 << full32;
         QTest::addRow("%s empty", name)
@@ -180,9 +180,9 @@ void TestBoardConfig::texts_data()
                                            << QByteArray("pass1234") << QByteArray("pass1234");
     QTest::newRow("TCPPass short") << int{F::TCPPass} << 8 << QByteArray("ab")
                                    << QByteArray("ab\0\0\0\0\0\0", 8) << QByteArray("ab");
-    QTest::newRow("8-bit bytes kept") << int{F::ServerDomain} << 32 << QByteArray("\xE7\xE3o\x80")
-                                      << QByteArray("\xE7\xE3o\x80").leftJustified(32, '\0')
-                                      << QByteArray("\xE7\xE3o\x80");
+    QTest::newRow("8-bit bytes kept")
+        << int{F::ServerDomain} << 32 << QByteArray("\xE7\xE3o\x80")
+        << QByteArray("\xE7\xE3o\x80").leftJustified(32, '\0') << QByteArray("\xE7\xE3o\x80");
 }
 
 void TestBoardConfig::texts()
@@ -364,10 +364,10 @@ void TestBoardConfig::textCodec_data()
     QTest::addColumn<bool>("encodable");
     QTest::newRow("ascii") << QStringLiteral("srv.kalvor.com.br") << QByteArray("srv.kalvor.com.br")
                            << true;
-    QTest::newRow("Latin-1 accents") << QStringLiteral("Ímpar ção") << QByteArray("\xCDmpar \xE7\xE3o")
-                                     << true;
-    QTest::newRow("euro and quotes") << QStringLiteral("€ “x” – ™")
-                                     << QByteArray("\x80 \x93x\x94 \x96 \x99") << true;
+    QTest::newRow("Latin-1 accents")
+        << QStringLiteral("Ímpar ção") << QByteArray("\xCDmpar \xE7\xE3o") << true;
+    QTest::newRow("euro and quotes")
+        << QStringLiteral("€ “x” – ™") << QByteArray("\x80 \x93x\x94 \x96 \x99") << true;
     QTest::newRow("empty") << QString() << QByteArray() << true;
     QTest::newRow("outside the code page") << QStringLiteral("Ā") << QByteArray() << false;
     QTest::newRow("CJK") << QStringLiteral("ab漢") << QByteArray() << false;

@@ -73,7 +73,10 @@ void TestConfigLinkLab::init()
 
 void TestConfigLinkLab::cleanup()
 {
+    const bool clean = m_sim->stop();
+    const QString error = m_sim->errorString();
     m_sim.reset();
+    QVERIFY2(clean, qPrintable(error));
     m_link.reset();
 }
 
@@ -218,11 +221,10 @@ void TestConfigLinkLab::udpRepliesByLengthAndGate()
 {
     // The board with the longest delay answers last: once its reply is in, every other
     // reply has been read.
-    QVERIFY2(m_sim->start(board(0, QStringLiteral("fault=short")) +
-                          board(1, QStringLiteral("fault=long")) +
-                          board(2, QStringLiteral("byte103=5")) +
-                          board(3, QStringLiteral("byte103=10")) +
-                          board(4, QStringLiteral("delay=100"))),
+    QVERIFY2(m_sim->start(
+                 board(0, QStringLiteral("fault=short")) + board(1, QStringLiteral("fault=long")) +
+                 board(2, QStringLiteral("byte103=5")) + board(3, QStringLiteral("byte103=10")) +
+                 board(4, QStringLiteral("delay=100"))),
              qPrintable(m_sim->errorString()));
     QSignalSpy replies(m_link.get(), &ConfigLink::searchReply);
     m_session.operationState = Searching;
@@ -233,9 +235,8 @@ void TestConfigLinkLab::udpRepliesByLengthAndGate()
             parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
         return parts.join(QLatin1Char(':'));
     }();
-    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() &&
-                                 replies.last().at(0).value<BoardConfig>().macText() == last,
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !replies.isEmpty() && replies.last().at(0).value<BoardConfig>().macText() == last, 3000);
     QStringList answered;
     for (const auto &reply : std::as_const(replies))
         answered << reply.at(0).value<BoardConfig>().addressText(BoardConfig::Field::IP);

@@ -119,8 +119,8 @@ void TestMessages::recognize_data()
             << setc << 162 << 0 << t << int{Writing} << Action::Discard;
         QTest::addRow("%s SETC 200 bytes", tn)
             << setc << 200 << 0 << t << int{Writing} << Action::BoardUpdate;
-        QTest::addRow("%s tag only", tn) << imin << 4 << 0 << t << int{Searching}
-                                         << Action::Discard;
+        QTest::addRow("%s tag only", tn)
+            << imin << 4 << 0 << t << int{Searching} << Action::Discard;
         QTest::addRow("%s empty", tn) << imin << 0 << 0 << t << int{Searching} << Action::Discard;
         // Tags are compared byte for byte.
         QTest::addRow("%s imin lower case", tn)

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <limits>
 
 using namespace vorlane;
@@ -29,6 +28,8 @@ private Q_SLOTS:
     void outcomeIsWordedAfterTheInterval();
     void laterRepliesLeaveTheOutcomeOnShow();
     void uploadDoneWaitsThenCompletes();
+    void streamEndAfterTheWholeFile_data();
+    void streamEndAfterTheWholeFile();
     void closeButtonIsTheOnlyEnd();
     void lateReplyAfterCloseIsDiscarded();
     void intervalZeroNeverFires();
@@ -231,6 +232,44 @@ void TestStatusSession::uploadDoneWaitsThenCompletes()
                                  QStringLiteral("Carregamento de firmware completo")}));
 }
 
+void TestStatusSession::streamEndAfterTheWholeFile_data()
+{
+    QTest::addColumn<bool>("byTimer3");
+    QTest::newRow("board closes") << false;
+    QTest::newRow("Timer3 fires") << true;
+}
+
+void TestStatusSession::streamEndAfterTheWholeFile()
+{
+    QFETCH(bool, byTimer3);
+
+    // An upload whose sender has finished (sockerr_en false) but that shows a failure
+    // outcome: errors change nothing now, and the end of the stream still completes it.
+    SessionState session;
+    session.operationState = Uploading;
+    StatusSession status(session);
+    status.CloseWindow();
+    QCOMPARE(status.text(), QStringLiteral("Falha ao carregar firmware"));
+    status.senderFinished();
+    QVERIFY(status.timer3().isRunning());
+
+    status.winsockUP_Error();
+    QCOMPARE(status.text(), QStringLiteral("Falha ao carregar firmware"));
+    QCOMPARE(session.operationState, Uploading);
+
+    if (byTimer3)
+        status.Timer3_Timer();
+    else
+        status.winsockUP_Close();
+    QCOMPARE(session.operationState, UploadDone);
+    QCOMPARE(status.text(), QStringLiteral("Aguardando ..."));
+    QVERIFY(!status.isFinished());
+    QVERIFY(!status.timer3().isEnabled());
+    QCOMPARE(status.progressMaximum(), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(status.isFinished(), 1000);
+    QCOMPARE(status.text(), QStringLiteral("Carregamento de firmware completo"));
+}
+
 void TestStatusSession::closeButtonIsTheOnlyEnd()
 {
     SessionState session;
@@ -317,12 +356,12 @@ void TestStatusSession::barScaling_data()
     QTest::newRow("2500 bytes") << qint64(2500) << qint64(2048) << 2500 << 2048;
     QTest::newRow("empty file is full") << qint64(0) << qint64(0) << 1 << 1;
     QTest::newRow("int max unscaled") << intMax << intMax << int(intMax) << int(intMax);
-    QTest::newRow("just past int") << intMax + 1 << intMax + 1 << int((intMax + 1) / 2)
-                                   << int((intMax + 1) / 2);
-    QTest::newRow("largest file, full") << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF)
-                                        << int(0x7FFFFFFF) << int(0x7FFFFFFF);
-    QTest::newRow("largest file, 1024 sent") << qint64(0xFFFFFFFF) << qint64(1024)
-                                             << int(0x7FFFFFFF) << 512;
+    QTest::newRow("just past int")
+        << intMax + 1 << intMax + 1 << int((intMax + 1) / 2) << int((intMax + 1) / 2);
+    QTest::newRow("largest file, full")
+        << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF) << int(0x7FFFFFFF) << int(0x7FFFFFFF);
+    QTest::newRow("largest file, 1024 sent")
+        << qint64(0xFFFFFFFF) << qint64(1024) << int(0x7FFFFFFF) << 512;
 }
 
 void TestStatusSession::barScaling()

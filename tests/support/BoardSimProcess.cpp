@@ -23,7 +23,8 @@ void letEventsRun()
 
 BoardSimProcess::~BoardSimProcess()
 {
-    stop();
+    if (!stop())
+        qWarning("board simulator: %s", qPrintable(m_error));
 }
 
 QString BoardSimProcess::program()
@@ -43,7 +44,8 @@ QString BoardSimProcess::logPath() const
 
 bool BoardSimProcess::start(const QStringList &arguments, int timeoutMs)
 {
-    stop();
+    if (!stop())
+        qWarning("board simulator: %s", qPrintable(m_error));
     m_lines.clear();
     m_partial.clear();
     m_logOffset = 0;
@@ -58,13 +60,13 @@ bool BoardSimProcess::start(const QStringList &arguments, int timeoutMs)
     }
     QFile::remove(logPath());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(program(),
-                    arguments + QStringList{QStringLiteral("--log"), logPath(),
-                                            QStringLiteral("--quiet")});
+    m_process.start(program(), arguments + QStringList{QStringLiteral("--log"), logPath(),
+                                                       QStringLiteral("--quiet")});
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(program(), m_process.errorString());
         return false;
     }
+    m_started = true;
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         readLog();
@@ -78,21 +80,32 @@ bool BoardSimProcess::start(const QStringList &arguments, int timeoutMs)
         }
         letEventsRun();
     }
-    m_error = QStringLiteral("the simulator was not ready within %1 ms").arg(timeoutMs);
     stop();
+    m_error = QStringLiteral("the simulator was not ready within %1 ms").arg(timeoutMs);
     return false;
 }
 
-void BoardSimProcess::stop()
+bool BoardSimProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
+    if (!m_started)
+        return true;
+    m_started = false;
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
     }
     readLog();
+    if (m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0)
+        return true;
+    m_error = m_process.exitStatus() == QProcess::CrashExit
+                  ? QStringLiteral("the simulator crashed")
+                  : QStringLiteral("the simulator exited with status %1 (see its messages on "
+                                   "standard error)")
+                        .arg(m_process.exitCode());
+    return false;
 }
 
 void BoardSimProcess::readLog()
@@ -175,8 +188,8 @@ bool BoardSimProcess::waitForCount(const SimPredicate &predicate, qsizetype coun
     }
 }
 
-SimPredicate BoardSimProcess::match(const QString &event, const QString &tag,
-                                    const QString &board, const QString &transport)
+SimPredicate BoardSimProcess::match(const QString &event, const QString &tag, const QString &board,
+                                    const QString &transport)
 {
     return [=](const SimLine &line) {
         const auto is = [&line](const char *key, const QString &want) {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <functional>
 #include <optional>
 
@@ -49,8 +48,10 @@ public:
     // Starts the simulator with these arguments and waits until it is ready. False, with
     // errorString(), when it could not start, exited or was not ready in time.
     bool start(const QStringList &arguments, int timeoutMs = 10000);
-    // Ends the simulator and reads its last lines; does nothing when it is not running.
-    void stop();
+    // Ends the simulator and reads its last lines. True when it ended cleanly: exit status
+    // 0 after the stop, so no crash and no sanitizer report (or it was never started).
+    // The destructor stops it too, and warns when it did not end cleanly.
+    bool stop();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     QString errorString() const { return m_error; }
     // The temporary directory of this run, e.g. for --firmware-dir.
@@ -85,6 +86,7 @@ private:
     QByteArray m_partial;
     QList<SimLine> m_lines;
     QString m_error;
+    bool m_started = false;
 };
 
 } // namespace vorlane::test

@@ -122,8 +122,8 @@ Handlers::Handler byteField(int offset, QStringList names = {})
         const auto code = parseCode(value, names);
         if (!code)
             return QStringLiteral("not a byte value%1: %2")
-                .arg(names.isEmpty() ? QString() : QStringLiteral(" or one of ") +
-                                                       names.join(QLatin1Char('|')),
+                .arg(names.isEmpty() ? QString()
+                                     : QStringLiteral(" or one of ") + names.join(QLatin1Char('|')),
                      value);
         spec.record.setByte(offset, *code);
         return std::nullopt;
@@ -143,8 +143,7 @@ Handlers::Handler textField(int offset, int width)
     };
 }
 
-template <typename T>
-Handlers::Handler intFault(T BoardFaults::*member, quint64 max)
+template <typename T> Handlers::Handler intFault(T BoardFaults::*member, quint64 max)
 {
     return [member, max](BoardSpec &spec, const QString &value) -> Error {
         const auto n = parseNumber(value, max);
@@ -226,8 +225,8 @@ const Handlers &handlers()
             return std::nullopt;
         };
         k[QStringLiteral("ip-method")] =
-            byteField(F::IPMethod, {QStringLiteral("static"), QStringLiteral("dhcp"),
-                                    QStringLiteral("pppoe")});
+            byteField(F::IPMethod,
+                      {QStringLiteral("static"), QStringLiteral("dhcp"), QStringLiteral("pppoe")});
         k[QStringLiteral("udp-mode")] = byteField(F::UDPMode);
         k[QStringLiteral("connect")] = byteField(F::Connect);
         k[QStringLiteral("dns")] = byteField(F::DNSEnable);
@@ -320,7 +319,9 @@ const Handlers &handlers()
 BoardConfig defaultRecord(const QHostAddress &address)
 {
     const quint32 ip = address.toIPv4Address();
-    const auto octet = [ip](int i) { return static_cast<std::uint8_t>((ip >> (24 - 8 * i)) & 0xFF); };
+    const auto octet = [ip](int i) {
+        return static_cast<std::uint8_t>((ip >> (24 - 8 * i)) & 0xFF);
+    };
     BoardConfig record;
     record.setMac({0x02, 0x00, octet(0), octet(1), octet(2), octet(3)});
     record.setByte(F::ClientMode, 2);
@@ -365,7 +366,8 @@ QStringList splitOptions(const QString &text)
     QStringList out;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\\') && i + 1 < text.size() && text[i + 1] == QLatin1Char(',')) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size() &&
+            text[i + 1] == QLatin1Char(',')) {
             current += QLatin1Char(',');
             ++i;
         } else if (text[i] == QLatin1Char(',')) {

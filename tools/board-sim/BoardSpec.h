@@ -6,7 +6,6 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 
@@ -16,21 +15,21 @@ namespace vorlane::sim {
 // request at once, whole and once.
 struct BoardFaults
 {
-    bool silent = false;        // receives and logs, never answers
-    bool twice = false;         // every reply goes out twice
-    bool split = false;         // a TCP reply goes out in two segments with a pause between
-    int splitAt = 81;           // bytes in the first segment
-    int splitPauseMs = 100;     // the pause between the two segments
-    int delayMs = 0;            // every reply waits this long
-    int replyLength = 163;      // bytes of a reply: cut short, or padded with 0xEE
+    bool silent = false;    // receives and logs, never answers
+    bool twice = false;     // every reply goes out twice
+    bool split = false;     // a TCP reply goes out in two segments with a pause between
+    int splitAt = 81;       // bytes in the first segment
+    int splitPauseMs = 100; // the pause between the two segments
+    int delayMs = 0;        // every reply waits this long
+    int replyLength = 163;  // bytes of a reply: cut short, or padded with 0xEE
     std::optional<std::uint8_t> byte103; // forced into the record of every reply
     std::optional<QByteArray> replyTag;  // replaces IMIN and SETC in replies
-    bool foreignSetc = false;   // a SETT for another MAC gets a SETC with the board's record
-    bool keepOpen = false;      // the 1461 connection stays open after the reply
-    bool refuseFirmware = false;        // nothing listens on 1470
-    qint64 firmwareCloseAfter = -1;     // close the stream after this many bytes (prefix included)
-    bool firmwareReset = false;         // ... by a reset instead of an orderly close
-    bool firmwareHold = false;          // never close the firmware connection
+    bool foreignSetc = false;       // a SETT for another MAC gets a SETC with the board's record
+    bool keepOpen = false;          // the 1461 connection stays open after the reply
+    bool refuseFirmware = false;    // nothing listens on 1470
+    qint64 firmwareCloseAfter = -1; // close the stream after this many bytes (prefix included)
+    bool firmwareReset = false;     // ... by a reset instead of an orderly close
+    bool firmwareHold = false;      // never close the firmware connection
     std::optional<bool> replyBroadcast; // per board; else the command line's choice
 };
 

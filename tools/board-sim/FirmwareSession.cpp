@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QJsonObject>
-
 #include <sys/socket.h>
 
 namespace vorlane::sim {
@@ -121,8 +120,8 @@ void FirmwareSession::closeByBoard(bool reset)
     if (reset) {
         // A zero linger time makes the close a reset instead of an orderly shutdown.
         const linger hard{1, 0};
-        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                     &hard, sizeof hard);
+        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                     sizeof hard);
         m_socket->abort();
         onDisconnected();
         return;

@@ -107,8 +107,8 @@ void SimBoard::receiveDatagram(const QByteArray &data, const QHostAddress &sende
 
 void SimBoard::sendUdpReply(const QByteArray &reply, const QHostAddress &sender)
 {
-    const bool broadcast = m_spec.faults.replyBroadcast.value_or(m_context.replyBroadcast) &&
-                           !m_context.loopbackOnly;
+    const bool broadcast =
+        m_spec.faults.replyBroadcast.value_or(m_context.replyBroadcast) && !m_context.loopbackOnly;
     const QHostAddress target = broadcast ? QHostAddress(QHostAddress::Broadcast) : sender;
     for (int copy = 0; copy < (m_spec.faults.twice ? 2 : 1); ++copy) {
         // Stamped just before the send: the process may lose the processor right after it.
@@ -151,13 +151,14 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
              {QStringLiteral("reason"), reason}});
         return std::nullopt;
     };
-    const QByteArrayView tag = QByteArrayView(request).first(std::min<qsizetype>(request.size(), TagSize));
+    const QByteArrayView tag =
+        QByteArrayView(request).first(std::min<qsizetype>(request.size(), TagSize));
     const char *replyTag = nullptr;
     if (tag == QByteArrayView(Tag::FIND, TagSize)) {
         replyTag = Tag::IMIN;
     } else if (tag == QByteArrayView(Tag::SETT, TagSize)) {
-        const auto record = BoardConfig::fromBytes(QByteArrayView(request).sliced(
-            std::min<qsizetype>(request.size(), TagSize)));
+        const auto record = BoardConfig::fromBytes(
+            QByteArrayView(request).sliced(std::min<qsizetype>(request.size(), TagSize)));
         if (!record)
             return drop(QStringLiteral("SETT shorter than 163 bytes"));
         if (record->mac() == m_spec.record.mac()) {

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QUdpSocket>
-
 #include <optional>
 
 namespace vorlane::sim {

@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdio>
 

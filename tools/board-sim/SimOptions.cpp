@@ -51,7 +51,9 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
                 return std::nullopt;
             return arguments[++i];
         };
-        const auto needsValue = [&] { return QStringLiteral("%1 needs a value").arg(name); };
+        const auto needsValue = [&] {
+            return QStringLiteral("%1 needs a value").arg(name);
+        };
 
         if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
             options.help = true;
@@ -60,8 +62,7 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
         } else if (name == QLatin1String("--quiet")) {
             options.quiet = true;
         } else if (name == QLatin1String("--log") || name == QLatin1String("--ready-file") ||
-                   name == QLatin1String("--firmware-dir") ||
-                   name == QLatin1String("--defaults")) {
+                   name == QLatin1String("--firmware-dir") || name == QLatin1String("--defaults")) {
             const auto v = takeValue();
             if (!v)
                 return needsValue();
@@ -91,8 +92,8 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
             const int count = v->toInt(&ok);
             if (!ok || count < 0)
                 return QStringLiteral("--lab-boards needs a count: %1").arg(*v);
-            const QStringList lab = qEnvironmentVariable("LAB_BOARD_IPS")
-                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList lab =
+                qEnvironmentVariable("LAB_BOARD_IPS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (lab.size() < count)
                 return QStringLiteral("--lab-boards %1: LAB_BOARD_IPS has %2 addresses; run "
                                       "inside tools/lab/lab-run --boards %1")

@@ -13,9 +13,9 @@ struct SimOptions
 {
     QList<BoardSpec> boards;
     bool replyBroadcast = false;
-    QString logPath;      // empty: standard output
-    QString readyFile;    // empty: none
-    QString firmwareDir;  // empty: firmware is not kept
+    QString logPath;     // empty: standard output
+    QString readyFile;   // empty: none
+    QString firmwareDir; // empty: firmware is not kept
     bool quiet = false;
     bool help = false;
     bool insideLab = false;

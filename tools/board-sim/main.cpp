@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
