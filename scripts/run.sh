@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# The ping window and the firmware command send ICMP echoes; root has raw sockets already.
+(( EUID == 0 )) || scripts/enable-ping.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target vorlane-config
 exe=build/default/src/app/vorlane-config
