@@ -95,13 +95,15 @@ struct LabTool
 };
 
 // The record a board sent in its first reply, from the simulator's log (a split reply is
-// logged segment by segment).
+// logged segment by segment). The simulator writes its log after the replies have gone
+// out, so the lines may come a little after the tool has read the reply.
 std::optional<BoardConfig> firstReplyOf(BoardSimProcess &sim, const QString &address)
 {
-    QByteArray reply;
-    for (const auto &line :
-         sim.linesWhere(BoardSimProcess::match(QStringLiteral("send"), {}, address))) {
-        reply += BoardSimProcess::bytes(line);
+    const auto sent = BoardSimProcess::match(QStringLiteral("send"), {}, address);
+    for (qsizetype lines = 1; sim.waitForCount(sent, lines, 2000); ++lines) {
+        QByteArray reply;
+        for (const auto &line : sim.linesWhere(sent))
+            reply += BoardSimProcess::bytes(line);
         if (reply.size() >= 163)
             return BoardConfig::fromBytes(reply.sliced(4));
     }
@@ -352,10 +354,9 @@ void TestSearchLab::writeConfirmation()
     }
     // Other boards' records are untouched; every board saw the broadcast.
     QCOMPARE(*tool.discovery.collection().value(defaultMac(0)), *firstReplyOf(sim, lab(0)));
-    const auto setts = sim.linesWhere([&](const QJsonObject &line) {
-        return BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"))(line);
-    });
-    QCOMPARE(setts.size(), direct ? 1 : 3);
+    const auto sett = BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"));
+    QVERIFY(sim.waitForCount(sett, direct ? 1 : 3, 2000));
+    QCOMPARE(sim.linesWhere(sett).size(), direct ? 1 : 3);
     QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTest>
 
 using namespace vorlane;
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void checksBeforeTheFile();
     void missingFilesThenCancel();
     void fileTooLargeIsRefused();
+    void fileDialogOffersBinFirst();
 
 private:
     QString board(int i) const { return m_boards.value(i); }
@@ -428,6 +430,41 @@ void TestFirmwareUpload::fileTooLargeIsRefused()
     QVERIFY(!f.run().opened);
     QTest::qWait(300);
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("recv"))).isEmpty());
+}
+
+void TestFirmwareUpload::fileDialogOffersBinFirst()
+{
+    UploadFixture f;
+    setFirmwareFileHook({});
+    f.session.operationState = WriteDone;
+    const QString missing = f.dir.filePath(QStringLiteral("typed.bin"));
+    QStringList seen;
+    QTimer inspector;
+    QObject::connect(&inspector, &QTimer::timeout, &inspector, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        seen.append(dialog->windowTitle() + u'|' + dialog->nameFilters().join(u';') + u'|' +
+                    dialog->selectedNameFilter() + u'|' + QString::number(int(dialog->fileMode())));
+        // First a typed name of a missing file, then a cancel.
+        if (seen.size() == 1) {
+            dialog->selectFile(missing);
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    inspector.start(20);
+
+    f.upload(f.controls(QStringLiteral("10.77.0.11")));
+
+    const QString expected = QStringLiteral("File Select|Bin File (*.bin);All File (*.*)|"
+                                            "Bin File (*.bin)|") +
+                             QString::number(int(QFileDialog::AnyFile));
+    QCOMPARE(seen, (QStringList{expected, expected}));
+    QCOMPARE(f.infos, QStringList{FirmwareText::missingFile(missing)});
+    QCOMPARE(f.session.operationState, WriteDone);
+    QVERIFY(!f.run().opened);
 }
 
 QTEST_MAIN(TestFirmwareUpload)

@@ -89,8 +89,10 @@ void TestConfigLinkLab::broadcastReachesEveryBoard()
     QVERIFY(m_link->broadcast(findRequest()));
 
     QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, 3000);
-    const auto received = m_sim->linesWhere(BoardSimProcess::match(
-        QStringLiteral("recv"), QStringLiteral("FIND"), {}, QStringLiteral("udp")));
+    const auto find = BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIND"), {},
+                                             QStringLiteral("udp"));
+    QVERIFY(m_sim->waitForCount(find, 3));
+    const auto received = m_sim->linesWhere(find);
     QCOMPARE(received.size(), 3);
     for (const auto &line : received) {
         QCOMPARE(BoardSimProcess::bytes(line), QByteArray("FIND"));

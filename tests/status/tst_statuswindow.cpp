@@ -98,7 +98,7 @@ void TestStatusWindow::barShowsScaledAndEmptyLengths()
 void TestStatusWindow::closeIsTheOnlyWayOut()
 {
     QWidget owner;
-    owner.resize(582, 482);
+    owner.setGeometry(100, 80, 582, 482);
     owner.show();
     SessionState session;
     session.operationState = WriteDone;
@@ -109,6 +109,7 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
         QVERIFY(!owner.isEnabled());
         QVERIFY(window.isVisible());
         QVERIFY(window.isModal());
+        QVERIFY((window.geometry().center() - owner.geometry().center()).manhattanLength() <= 2);
         QCOMPARE(QApplication::activeModalWidget(), &window);
         QVERIFY(window.cmdOK()->isVisible());
         QVERIFY(window.cmdOK()->isEnabled());

@@ -9,11 +9,14 @@
 namespace vorlane::sim {
 
 DirectSession::DirectSession(QTcpSocket *socket, SimBoard *board)
-    : QObject(socket)
+    : QObject(board)
     , m_socket(socket)
     , m_board(board)
     , m_peer(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
 {
+    // The session owns the socket: when the session goes, its connections to the socket go
+    // first, so a socket closing in its destructor calls nothing here.
+    socket->setParent(this);
     // Segments of a split reply must leave as they are written.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &DirectSession::readRequest);
@@ -22,8 +25,7 @@ DirectSession::DirectSession(QTcpSocket *socket, SimBoard *board)
     if (m_board->context().loopbackOnly && !socket->peerAddress().isLoopback()) {
         logLine({{QStringLiteral("event"), QStringLiteral("drop")},
                  {QStringLiteral("reason"), QStringLiteral("peer outside 127.0.0.0/8")}});
-        socket->abort();
-        socket->deleteLater();
+        socket->abort(); // its disconnected signal ends the session
     }
 }
 
@@ -74,7 +76,7 @@ void DirectSession::readRequest()
 
 void DirectSession::reply(const QByteArray &bytes)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     const BoardFaults &faults = m_board->faults();
     const QByteArray stream = faults.twice ? bytes + bytes : bytes;
@@ -101,7 +103,7 @@ void DirectSession::reply(const QByteArray &bytes)
 
 void DirectSession::writeRest(const QByteArray &rest)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_socket->write(rest);
     logLine({{QStringLiteral("event"), QStringLiteral("send")},
@@ -129,7 +131,7 @@ void DirectSession::onDisconnected()
                  {QStringLiteral("hex"), QString::fromLatin1(m_buffer.toHex())}});
     logLine({{QStringLiteral("event"), QStringLiteral("closed")},
              {QStringLiteral("by"), m_closing ? QStringLiteral("board") : QStringLiteral("tool")}});
-    m_socket->deleteLater();
+    deleteLater();
 }
 
 } // namespace vorlane::sim

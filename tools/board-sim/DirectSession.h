@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QTcpSocket>
 
 namespace vorlane::sim {
@@ -10,8 +9,8 @@ namespace vorlane::sim {
 class SimBoard;
 
 // One connection to a board's port 1461: it carries one request, answered on the same
-// connection, which the board then closes (unless told to keep it open). Deletes itself
-// with its socket.
+// connection, which the board then closes (unless told to keep it open). Owns the socket
+// and deletes itself once the connection has ended.
 class DirectSession : public QObject
 {
     Q_OBJECT
@@ -27,7 +26,7 @@ private:
     void finish();
     void logLine(QJsonObject line) const;
 
-    QPointer<QTcpSocket> m_socket;
+    QTcpSocket *m_socket;
     SimBoard *m_board;
     QByteArray m_buffer;
     bool m_answered = false;

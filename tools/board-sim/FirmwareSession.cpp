@@ -10,11 +10,12 @@
 namespace vorlane::sim {
 
 FirmwareSession::FirmwareSession(QTcpSocket *socket, SimBoard *board, int uploadNumber)
-    : QObject(socket)
+    : QObject(board)
     , m_socket(socket)
     , m_board(board)
     , m_peer(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
 {
+    socket->setParent(this); // see DirectSession
     connect(socket, &QTcpSocket::readyRead, this, &FirmwareSession::readStream);
     connect(socket, &QTcpSocket::disconnected, this, &FirmwareSession::onDisconnected);
     const QString dir = m_board->context().firmwareDir;
@@ -58,7 +59,7 @@ QJsonObject FirmwareSession::summary() const
 
 void FirmwareSession::readStream()
 {
-    if (!m_socket || !m_closedBy.isEmpty())
+    if (m_ended || !m_closedBy.isEmpty())
         return;
     QByteArray data = m_socket->readAll();
     if (data.isEmpty())
@@ -131,8 +132,9 @@ void FirmwareSession::closeByBoard(bool reset)
 
 void FirmwareSession::onDisconnected()
 {
-    if (!m_socket)
+    if (m_ended)
         return;
+    m_ended = true;
     if (m_closedBy.isEmpty())
         m_closedBy = QStringLiteral("tool");
     m_file.close();
@@ -140,9 +142,7 @@ void FirmwareSession::onDisconnected()
     line.insert(QStringLiteral("event"), QStringLiteral("fw-end"));
     line.insert(QStringLiteral("closed_by"), m_closedBy);
     logLine(line);
-    QTcpSocket *socket = m_socket;
-    m_socket.clear();
-    socket->deleteLater();
+    deleteLater();
 }
 
 } // namespace vorlane::sim

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QObject>
-#include <QPointer>
 #include <QTcpSocket>
 
 namespace vorlane::sim {
@@ -15,7 +14,8 @@ class SimBoard;
 // One connection to a board's port 1470: a 4-byte length, high byte first, then that many
 // bytes of firmware. Everything is recorded (length, prefix, segment sizes as received,
 // SHA-256, optionally the bytes in a file); the board closes the connection once it has
-// them all, unless its faults say otherwise. Deletes itself with its socket.
+// them all, unless its faults say otherwise. Owns the socket and deletes itself once the
+// connection has ended.
 class FirmwareSession : public QObject
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ private:
     QJsonObject summary() const;
     void logLine(QJsonObject line) const;
 
-    QPointer<QTcpSocket> m_socket;
+    QTcpSocket *m_socket;
     SimBoard *m_board;
     QByteArray m_prefix;
     quint32 m_length = 0;
@@ -43,6 +43,7 @@ private:
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QFile m_file;
     bool m_completeLogged = false;
+    bool m_ended = false;
     QString m_closedBy;
     QString m_peer;
 };

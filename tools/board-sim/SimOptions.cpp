@@ -145,8 +145,8 @@ one does:
 
 It must run inside the test lab (tools/lab/lab-run), a network namespace of its own
 whose packets reach no real network; there it answers broadcasts as well. Outside
-the lab it accepts only addresses in 127.0.0.0/8 and answers only direct requests
-from the same machine (no broadcasts, which would leave the machine).
+the lab it takes only addresses in 127.0.0.0/8 and answers only requests sent to
+them from 127.0.0.0/8 (no broadcasts: they would leave the machine).
 
 Options:
   --board IP[,OPT...]      A board on address IP (repeatable). Given again for an
@@ -156,9 +156,11 @@ Options:
   --defaults OPT[,OPT...]  Board options applied to every board before its own.
   --reply-broadcast        UDP replies go to 255.255.255.255:5001 (lab only).
   --log FILE               Where the JSON log lines go (default: standard output).
-  --ready-file FILE        Written once every socket of every board is bound.
+  --ready-file FILE        Written ("ready") once every socket of every board is
+                           bound; the log's first line says the same.
   --firmware-dir DIR       Keep each firmware received in DIR/firmware-IP-N.bin.
-  --quiet                  No list of boards on standard error at start.
+  --quiet                  Neither the list of boards (standard error) nor, with
+                           --log FILE, the ready line (standard output).
   -h, --help               This text.
 
 Board options, record fields (defaults in brackets):
@@ -218,13 +220,19 @@ lines have "board" (its address) and "transport" ("udp" or "tcp", with "port").
   drop         a request not answered, with "reason"
   accept / closed   a TCP connection opened / ended ("by": "board" or "tool")
   fw-accept, fw-data ("bytes", "total"), fw-prefix ("prefix", "length"),
-  fw-complete, fw-end ("closed_by", "complete", "length", "prefix", "received",
-  "excess", "segments" as received, "sha256", "file")
+  fw-complete, fw-end ("closed_by": "board", "board-reset" or "tool"; "complete",
+  "length", "prefix", "received", "excess", "segments" as received, "sha256", "file")
 
 Examples (from the top of the source tree):
-  tools/lab/lab-run --boards 3 -- build/default/tools/board-sim/vorlane-board-sim \
-      --lab-boards 3 --board 10.77.0.12,version=1.1,fault=twice
-  build/default/tools/board-sim/vorlane-board-sim --board 127.0.0.2,delay=200
+  Three boards, the second of version 1.1 answering twice, log on the terminal:
+    tools/lab/lab-run --boards 3 -- build/default/tools/board-sim/vorlane-board-sim \
+        --lab-boards 3 --board 10.77.0.12,version=1.1,fault=twice
+  The tool and three boards in one lab (the tool's search finds them; the boards
+  end with the tool):
+    tools/lab/lab-run --boards 3 -- sh -c 'build/default/tools/board-sim/vorlane-board-sim \
+        --lab-boards 3 --log /tmp/boards.jsonl & build/default/src/app/vorlane-config; kill $!'
+  One board on loopback without the lab, for direct requests to 127.0.0.2 only:
+    build/default/tools/board-sim/vorlane-board-sim --board 127.0.0.2,delay=200
 )");
 }
 

@@ -118,9 +118,12 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    if (!options.quiet && !options.logPath.isEmpty() && options.logPath != QLatin1String("-"))
-        std::fprintf(stderr, "vorlane-board-sim: %lld boards ready, log in %s\n",
-                     static_cast<long long>(sim.boardCount()), qPrintable(options.logPath));
+    // With the log in a file, standard output carries the ready line for people and scripts.
+    if (!options.quiet && !options.logPath.isEmpty() && options.logPath != QLatin1String("-")) {
+        std::printf("vorlane-board-sim: %lld boards ready, log in %s\n",
+                    static_cast<long long>(sim.boardCount()), qPrintable(options.logPath));
+        std::fflush(stdout);
+    }
 
     const int status = QCoreApplication::exec();
     log.flush();

@@ -1,0 +1,143 @@
+// The board simulator's firmware port, which the firmware tests rely on: what it records
+// of a stream and how each fault ends the connection.
+
+#include "BoardSimProcess.h"
+#include "LabGuard.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using vorlane::test::BoardSimProcess;
+
+namespace {
+
+QByteArray prefixed(const QByteArray &firmware)
+{
+    QByteArray stream(4, '\0');
+    const auto n = static_cast<quint32>(firmware.size());
+    for (int i = 0; i < 4; ++i)
+        stream[i] = static_cast<char>((n >> (24 - 8 * i)) & 0xFF);
+    return stream + firmware;
+}
+
+QByteArray firmware(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+class TestBoardSimLab : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { VORLANE_REQUIRE_LAB(); }
+    void firmwareRecorded();
+    void firmwareFaults_data();
+    void firmwareFaults();
+};
+
+void TestBoardSimLab::firmwareRecorded()
+{
+    BoardSimProcess sim;
+    const QString board = BoardSimProcess::labBoardIps().value(0);
+    QVERIFY2(sim.start({QStringLiteral("--lab-boards"), QStringLiteral("1"),
+                        QStringLiteral("--firmware-dir"), sim.workDir()}),
+             qPrintable(sim.errorString()));
+    const QByteArray bytes = firmware(70000);
+    QTcpSocket socket;
+    socket.connectToHost(board, 1470);
+    QVERIFY(socket.waitForConnected(3000));
+    // The length first, then the bytes in three writes with pauses between.
+    const QByteArray stream = prefixed(bytes);
+    socket.write(stream.first(4));
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-prefix"))));
+    socket.write(stream.sliced(4, 1024));
+    QVERIFY(sim.waitForCount(BoardSimProcess::match(QStringLiteral("fw-data")), 2));
+    socket.write(stream.sliced(4 + 1024));
+
+    // The board closes once it has every byte.
+    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end")));
+    QVERIFY(end);
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(end->value(QLatin1String("closed_by")).toString(), QStringLiteral("board"));
+    QVERIFY(end->value(QLatin1String("complete")).toBool());
+    QCOMPARE(end->value(QLatin1String("prefix")).toString(), QStringLiteral("00011170"));
+    QCOMPARE(end->value(QLatin1String("length")).toInteger(), 70000);
+    QCOMPARE(end->value(QLatin1String("received")).toInteger(), 70000);
+    const QJsonArray segments = end->value(QLatin1String("segments")).toArray();
+    QCOMPARE(segments.at(0).toInt(), 4);
+    QCOMPARE(segments.at(1).toInt(), 1024);
+    qint64 total = 0;
+    for (const auto &segment : segments)
+        total += segment.toInteger();
+    QCOMPARE(total, 70004);
+    QCOMPARE(end->value(QLatin1String("sha256")).toString().toLatin1(),
+             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    QFile kept(end->value(QLatin1String("file")).toString());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+}
+
+void TestBoardSimLab::firmwareFaults_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("closedBy"); // empty: the connection is refused
+    QTest::addColumn<qint64>("received");  // firmware bytes the board took
+    QTest::newRow("refused") << QStringLiteral("fault=refuse-fw") << QString() << qint64{0};
+    QTest::newRow("closed after 1028 bytes")
+        << QStringLiteral("fw-close-after=1028") << QStringLiteral("board") << qint64{1024};
+    QTest::newRow("reset after 4 bytes")
+        << QStringLiteral("fw-reset-after=4") << QStringLiteral("board-reset") << qint64{0};
+    QTest::newRow("never closed") << QStringLiteral("fault=fw-hold") << QStringLiteral("tool")
+                                  << qint64{3000};
+}
+
+void TestBoardSimLab::firmwareFaults()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, closedBy);
+    QFETCH(qint64, received);
+    BoardSimProcess sim;
+    const QString board = BoardSimProcess::labBoardIps().value(0);
+    QVERIFY2(sim.start({QStringLiteral("--board"), board + QLatin1Char(',') + options}),
+             qPrintable(sim.errorString()));
+    QTcpSocket socket;
+    QSignalSpy errors(&socket, &QTcpSocket::errorOccurred);
+    socket.connectToHost(board, 1470);
+    if (closedBy.isEmpty()) {
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
+        QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+        return;
+    }
+    QVERIFY(socket.waitForConnected(3000));
+    socket.write(prefixed(firmware(3000)));
+    if (closedBy == QLatin1String("tool")) {
+        // Everything arrived, and the board still holds the connection.
+        QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-complete"))));
+        QTest::qWait(100);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        socket.disconnectFromHost();
+    }
+    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end")));
+    QVERIFY(end);
+    QCOMPARE(end->value(QLatin1String("closed_by")).toString(), closedBy);
+    QCOMPARE(end->value(QLatin1String("received")).toInteger(), received);
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    if (closedBy == QLatin1String("board-reset"))
+        QCOMPARE(socket.error(), QAbstractSocket::RemoteHostClosedError);
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+}
+
+QTEST_GUILESS_MAIN(TestBoardSimLab)
+#include "tst_boardsim_lab.moc"
