@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/VersionText.h"
 #include "editor/SettingsEditor.h"
+#include "firmware/FirmwareUpload.h"
+#include "protocol/Messages.h"
 #include "status/StatusWindow.h"
 
 #include <QAction>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QCryptographicHash>
+#include <QTemporaryFile>
 #include <QUdpSocket>
 
 #include <memory>
@@ -68,6 +72,8 @@ private Q_SLOTS:
     void replyAfterTheOutcomeIsStillListed();
     void replyAfterCloseIsDiscarded();
     void directSearchByAddress();
+    void writeThroughTheWindow();
+    void firmwareUploadThroughTheWindow();
 
 private:
     // Runs a toolbar command whose status window is closed, once it shows its outcome and
@@ -383,6 +389,72 @@ void MainWindowTest::directSearchByAddress()
     QVERIFY(find);
     QCOMPARE(find->value(QStringLiteral("transport")).toString(), QStringLiteral("tcp"));
     QVERIFY(!m_window->link().isDirectOpen());
+}
+
+void MainWindowTest::writeThroughTheWindow()
+{
+    VORLANE_REQUIRE_LAB();
+    const QString ip = BoardSimProcess::labBoardIps().first();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--board"), ip}), qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+
+    child<QLineEdit>("txtPort")->setText(QStringLiteral("1461"));
+    const qsizetype from = sim.lines().size();
+    QCOMPARE(runCommand(QStringLiteral("SettingBoard")), QStringLiteral("Gravação completa"));
+    const auto sett = sim.waitForLog(
+        BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT")), 3000, from);
+    QVERIFY(sett);
+    const QByteArray message = BoardSimProcess::bytes(*sett);
+    QCOMPARE(message.size(), MessageSize);
+    const auto sent = BoardConfig::fromBytes(QByteArrayView(message).sliced(TagSize));
+    QVERIFY(sent);
+    QCOMPARE(sent->u16(BoardConfig::Field::Port), std::uint16_t(1461));
+    // The board's confirmation stored the written record as the board's copy.
+    QCOMPARE(m_window->discovery().collection().value(simMac(ip)), sent);
+    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QVERIFY(m_infos.isEmpty());
+}
+
+void MainWindowTest::firmwareUploadThroughTheWindow()
+{
+    VORLANE_REQUIRE_LAB();
+    const QString ip = BoardSimProcess::labBoardIps().first();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--board"), ip}), qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+
+    QTemporaryFile firmware;
+    QVERIFY(firmware.open());
+    QByteArray content(2500, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + 3);
+    firmware.write(content);
+    firmware.flush();
+    QStringList echoed;
+    setEchoHook([&](const QString &address, EchoReply &reply) {
+        echoed << address;
+        reply.status = EchoStatusSuccess;
+        return reply.status;
+    });
+    setFirmwareFileHook([&](QWidget *) { return std::optional<QString>(firmware.fileName()); });
+
+    const QString outcome = runCommand(QStringLiteral("Upload"));
+    setEchoHook({});
+    setFirmwareFileHook({});
+    QCOMPARE(outcome, QStringLiteral("Carregamento de firmware completo"));
+    // The echo and the stream went to the address in txtIP: the board's own.
+    QCOMPARE(echoed, QStringList{ip});
+    const auto done = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-complete")), 3000);
+    QVERIFY(done);
+    QCOMPARE(done->value(QStringLiteral("prefix")).toString(), QStringLiteral("000009c4"));
+    QCOMPARE(done->value(QStringLiteral("sha256")).toString(),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"))));
+    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
 }
 
 QTEST_MAIN(MainWindowTest)
