@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace vorlane;
@@ -448,7 +449,13 @@ void TestFirmwareUpload::fileDialogOffersBinFirst()
                     dialog->selectedNameFilter() + u'|' + QString::number(int(dialog->fileMode())));
         // First a typed name of a missing file, then a cancel.
         if (seen.size() == 1) {
-            dialog->selectFile(missing);
+            // Typed as the user would: the dialog's name box takes a whole path.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(missing);
             static_cast<QDialog *>(dialog)->accept();
         } else {
             dialog->reject();
