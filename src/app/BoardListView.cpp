@@ -8,8 +8,7 @@ namespace vorlane {
 BoardListView::BoardListView(QTreeWidget &list)
     : m_list(list)
     , m_boardIcon(QStringLiteral(":/images/board.svg"))
-{
-}
+{}
 
 void BoardListView::createColumn()
 {

@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <array>
 
 namespace vorlane {
@@ -62,10 +61,10 @@ MainWindow::MainWindow(QWidget *parent)
     setFixedSize(582, 482);
     m_rows = std::make_unique<BoardListView>(*ui->ListBoards);
     m_discovery = std::make_unique<BoardDiscovery>(m_session, *m_rows);
-    m_editor = std::make_unique<SettingsEditor>(
-        WindowControls{ui->Label5, ui->txtVersion, ui->chkDebug, ui->txtConnect, ui->chkDirect,
-                       ui->txtDirectIP},
-        this);
+    m_editor = std::make_unique<SettingsEditor>(WindowControls{ui->Label5, ui->txtVersion,
+                                                               ui->chkDebug, ui->txtConnect,
+                                                               ui->chkDirect, ui->txtDirectIP},
+                                                this);
     for (const auto &[caption, key, tooltip] :
          {std::tuple{"Rede", "Network", "Configurações de Rede"},
           std::tuple{"Serial", "Serial", "Configurações da porta serial"},
@@ -123,8 +122,9 @@ void MainWindow::createToolbar()
     captions.setPointSizeF(7.5);
     ui->Toolbar1->setFont(captions);
     ui->Toolbar1->setContentsMargins(0, 0, 0, 0);
-    ui->Toolbar1->setStyleSheet(QStringLiteral("QToolBar { border: none; padding: 0px; spacing: 0px; }"
-                                               "QToolButton { padding: 0px; margin: 0px; }"));
+    ui->Toolbar1->setStyleSheet(
+        QStringLiteral("QToolBar { border: none; padding: 0px; spacing: 0px; }"
+                       "QToolButton { padding: 0px; margin: 0px; }"));
     for (const ToolbarButton &button : ToolbarButtons) {
         if (!button.key) {
             ui->Toolbar1->addSeparator();
@@ -191,7 +191,9 @@ void MainWindow::UploadFirmware()
     controls.chkDirect = route.direct;
     controls.txtDirectIP = route.directAddress;
     controls.txtIP = m_editor->ipBox()->text();
-    controls.focusTxtIP = [this] { m_editor->ipBox()->setFocus(); };
+    controls.focusTxtIP = [this] {
+        m_editor->ipBox()->setFocus();
+    };
     vorlane::UploadFirmware(controls, m_session, m_link);
 }
 

@@ -6,7 +6,6 @@
 #include "status/SessionState.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 

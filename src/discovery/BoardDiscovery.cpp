@@ -5,8 +5,7 @@ namespace vorlane {
 BoardDiscovery::BoardDiscovery(SessionState &session, BoardListRows &rows)
     : m_session(session)
     , m_rows(rows)
-{
-}
+{}
 
 void BoardDiscovery::BoardAdd(const BoardConfig &record)
 {

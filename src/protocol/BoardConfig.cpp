@@ -1,7 +1,6 @@
 #include "BoardConfig.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cassert>
 

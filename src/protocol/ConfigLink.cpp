@@ -4,7 +4,6 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
-
 #include <sys/socket.h>
 
 namespace vorlane {

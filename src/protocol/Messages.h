@@ -3,7 +3,6 @@
 #include "BoardConfig.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 
 namespace vorlane {

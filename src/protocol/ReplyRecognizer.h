@@ -7,11 +7,20 @@
 
 namespace vorlane {
 
-enum class Transport { Udp, Direct };
+enum class Transport
+{
+    Udp,
+    Direct
+};
 
 struct RecognizedReply
 {
-    enum class Action { Discard, BoardAdd, BoardUpdate };
+    enum class Action
+    {
+        Discard,
+        BoardAdd,
+        BoardUpdate
+    };
     Action action = Action::Discard;
     BoardConfig record; // meaningful unless action is Discard
 };

@@ -5,7 +5,8 @@
 namespace vorlane {
 
 // The one global operation state; only these values are ever stored.
-enum OperationState : std::int32_t {
+enum OperationState : std::int32_t
+{
     Idle = 0,
     Searching = 1,
     Writing = 2,

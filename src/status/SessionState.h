@@ -4,7 +4,6 @@
 #include "protocol/BoardConfig.h"
 
 #include <QString>
-
 #include <cstdint>
 
 namespace vorlane {

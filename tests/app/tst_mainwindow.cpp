@@ -11,19 +11,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QCryptographicHash>
-#include <QTemporaryFile>
 #include <QUdpSocket>
-
 #include <memory>
 
 using namespace vorlane;
@@ -79,8 +78,7 @@ private:
     // Runs a toolbar command whose status window is closed, once it shows its outcome and
     // closeWhen() holds, by its Close button. Returns the outcome text on show at that moment.
     QString runCommand(const QString &key, std::function<bool()> closeWhen = {});
-    template<typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         return m_window->findChild<T *>(QLatin1String(name));
     }
@@ -248,7 +246,8 @@ void MainWindowTest::pingWindowKeepsItsContentsWhenHidden()
         if (!ping || ping->objectName() != QLatin1String("frmPing"))
             return;
         firstTitle = ping->windowTitle();
-        ping->findChild<QLineEdit *>(QStringLiteral("txtIpAddr"))->setText(QStringLiteral("1.2.3.4"));
+        ping->findChild<QLineEdit *>(QStringLiteral("txtIpAddr"))
+            ->setText(QStringLiteral("1.2.3.4"));
         ping->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
     });
     m_window->dispatch(QStringLiteral("ping"));
@@ -384,8 +383,8 @@ void MainWindowTest::directSearchByAddress()
 
     QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
     QCOMPARE(rowTexts(*child<QTreeWidget>("ListBoards")), QStringList{simMac(ips[2])});
-    const auto find = sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"),
-                                                            QStringLiteral("FIND"), ips[2]));
+    const auto find = sim.waitForLog(
+        BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIND"), ips[2]));
     QVERIFY(find);
     QCOMPARE(find->value(QStringLiteral("transport")).toString(), QStringLiteral("tcp"));
     QVERIFY(!m_window->link().isDirectOpen());
@@ -450,9 +449,9 @@ void MainWindowTest::firmwareUploadThroughTheWindow()
     const auto done = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-complete")), 3000);
     QVERIFY(done);
     QCOMPARE(done->value(QStringLiteral("prefix")).toString(), QStringLiteral("000009c4"));
-    QCOMPARE(done->value(QStringLiteral("sha256")).toString(),
-             QString::fromLatin1(
-                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        done->value(QStringLiteral("sha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"))));
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
 }

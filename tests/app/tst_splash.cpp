@@ -32,8 +32,7 @@ void SplashTest::versionTexts()
     QCOMPARE(mainWindowCaption(), QStringLiteral("Vorlane Configuration Tool ver ") + numbers);
     QCOMPARE(splashVersionLine(), QStringLiteral("Version ") + numbers);
     // The platform the program was built for, not a fixed "Windows 32 bits".
-    QCOMPARE(builtPlatformText(),
-             QStringLiteral("Linux %1 bits").arg(QT_POINTER_SIZE * 8));
+    QCOMPARE(builtPlatformText(), QStringLiteral("Linux %1 bits").arg(QT_POINTER_SIZE * 8));
 }
 
 void SplashTest::labelsShowTheBuildInformation()

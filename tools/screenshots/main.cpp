@@ -1,7 +1,8 @@
 // Takes the README's screenshots: the main window after a search with three simulated
 // boards (one picture per settings tab), the status window with its outcome, and the splash.
 // Runs inside the test lab:
-//   tools/lab/lab-run --boards 3 -- build/default/tools/screenshots/vorlane-screenshots docs/screenshots
+//   tools/lab/lab-run --boards 3 -- build/default/tools/screenshots/vorlane-screenshots
+//   docs/screenshots
 
 #include "BoardSimProcess.h"
 #include "app/MainWindow.h"
@@ -13,9 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
 #include <QTest>
-
+#include <QTimer>
 #include <cstdio>
 
 using namespace vorlane;
@@ -54,8 +54,10 @@ int main(int argc, char *argv[])
         ips[0] + QStringLiteral(",version=2.1,domain=scada.plant.local,server-ip=10.77.0.200,"
                                 "server-port=502,tcp-pass-enable=1,tcp-pass=s3cret,"
                                 "scfg=1,scfg-code=0A1B2C,speed=115200,mode=client"),
-        QStringLiteral("--board"), ips[1] + QStringLiteral(",version=1.1,delay=30"),
-        QStringLiteral("--board"), ips[2] + QStringLiteral(",version=2.0,delay=60")};
+        QStringLiteral("--board"),
+        ips[1] + QStringLiteral(",version=1.1,delay=30"),
+        QStringLiteral("--board"),
+        ips[2] + QStringLiteral(",version=2.0,delay=60")};
     if (!sim.start(args)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
