@@ -54,6 +54,8 @@ SplashWindow::SplashWindow(QWidget *parent)
 
     fillLabels();
 
+    // A coarse timer may fire up to 5 % early; the splash stays its full three seconds.
+    Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setSingleShot(true);
     Timer1.setInterval(DisplayMs);
     connect(&Timer1, &QTimer::timeout, this, &QDialog::accept);
