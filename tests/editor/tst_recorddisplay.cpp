@@ -1,3 +1,4 @@
+#include "VersionGateRows.h"
 #include "discovery/BoardDiscovery.h"
 #include "editor/ChoiceLists.h"
 #include "editor/RecordDisplay.h"
@@ -268,18 +269,7 @@ void TestRecordDisplay::edgeForms()
 
 void TestRecordDisplay::gates_data()
 {
-    QTest::addColumn<int>("major");
-    QTest::addColumn<int>("minor");
-    QTest::addColumn<bool>("serialConfig");
-    QTest::addColumn<bool>("tcpPassword");
-
-    QTest::newRow("0.1") << 0 << 1 << false << true;
-    QTest::newRow("1.0") << 1 << 0 << false << false;
-    QTest::newRow("1.1") << 1 << 1 << false << true;
-    QTest::newRow("1.2") << 1 << 2 << true << true;
-    QTest::newRow("2.0") << 2 << 0 << true << false;
-    QTest::newRow("2.1") << 2 << 1 << true << true;
-    QTest::newRow("3.0") << 3 << 0 << true << true;
+    vorlane::test::addVersionGateRows();
 }
 
 void TestRecordDisplay::gates()

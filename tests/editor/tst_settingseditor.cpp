@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "VersionGateRows.h"
 #include "app/InfoBox.h"
 #include "editor/RoleColours.h"
 
@@ -498,18 +499,7 @@ void TestSettingsEditor::displayFiresRules()
 
 void TestSettingsEditor::gates_data()
 {
-    QTest::addColumn<int>("major");
-    QTest::addColumn<int>("minor");
-    QTest::addColumn<bool>("serialConfig");
-    QTest::addColumn<bool>("tcpPassword");
-
-    QTest::newRow("0.1") << 0 << 1 << false << true;
-    QTest::newRow("1.0") << 1 << 0 << false << false;
-    QTest::newRow("1.1") << 1 << 1 << false << true;
-    QTest::newRow("1.2") << 1 << 2 << true << true;
-    QTest::newRow("2.0") << 2 << 0 << true << false;
-    QTest::newRow("2.1") << 2 << 1 << true << true;
-    QTest::newRow("3.0") << 3 << 0 << true << true;
+    vorlane::test::addVersionGateRows();
 }
 
 void TestSettingsEditor::gates()
