@@ -85,6 +85,32 @@ Request makeRequest(std::uint16_t identifier, std::uint16_t sequence)
     return request;
 }
 
+// One datagram taken with recvmsg: its bytes, the sender's address and the message header
+// that points at them and at room for the ancillary data.
+template <std::size_t DataSize, std::size_t ControlSize> class Received
+{
+public:
+    Received()
+    {
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof(sender);
+        message.msg_iov = &m_vector;
+        message.msg_iovlen = 1;
+        message.msg_control = m_control.data();
+        message.msg_controllen = m_control.size();
+    }
+    Received(const Received &) = delete;
+    Received &operator=(const Received &) = delete;
+
+    std::array<unsigned char, DataSize> data{};
+    sockaddr_in sender{};
+    msghdr message{};
+
+private:
+    iovec m_vector{data.data(), data.size()};
+    alignas(cmsghdr) std::array<char, ControlSize> m_control{};
+};
+
 // The IP status code of an ICMP error message; nothing for ICMP that is no error of ours
 // (a redirect, for instance), which the caller ignores.
 std::optional<std::int32_t> statusOfIcmpError(unsigned type, unsigned code)
@@ -242,17 +268,10 @@ public:
 private:
     Outcome readError()
     {
-        std::array<unsigned char, 576> data{};
-        alignas(cmsghdr) std::array<char, 512> control{};
-        sockaddr_in origin{};
-        iovec vector{data.data(), data.size()};
-        msghdr message{};
-        message.msg_name = &origin;
-        message.msg_namelen = sizeof(origin);
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
+        Received<576, 512> in;
+        auto &data = in.data;
+        const sockaddr_in &origin = in.sender;
+        msghdr &message = in.message;
         const ssize_t size = ::recvmsg(m_fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
         if (size < 0)
             return {};
@@ -280,17 +299,10 @@ private:
 
     Outcome readReply()
     {
-        std::array<unsigned char, 2048> data{};
-        alignas(cmsghdr) std::array<char, 256> control{};
-        sockaddr_in from{};
-        iovec vector{data.data(), data.size()};
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof(from);
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
+        Received<2048, 256> in;
+        auto &data = in.data;
+        const sockaddr_in &from = in.sender;
+        msghdr &message = in.message;
         // A pending socket error comes back here once as -1; the error queue holds its
         // details, so it is simply passed over.
         const ssize_t size = ::recvmsg(m_fd, &message, MSG_DONTWAIT);
