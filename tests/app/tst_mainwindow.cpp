@@ -72,6 +72,7 @@ private Q_SLOTS:
     void replyAfterCloseIsDiscarded();
     void directSearchByAddress();
     void writeThroughTheWindow();
+    void lateConfirmationStoresTheRecordButKeepsTheOutcome();
     void firmwareUploadThroughTheWindow();
 
 private:
@@ -414,6 +415,36 @@ void MainWindowTest::writeThroughTheWindow()
     QCOMPARE(m_window->discovery().collection().value(simMac(ip)), sent);
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
     QVERIFY(m_infos.isEmpty());
+
+    // Taking the row into the editor again shows the record as written.
+    child<QLineEdit>("txtPort")->setText(QStringLiteral("9"));
+    auto *list = child<QTreeWidget>("ListBoards");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(child<QLineEdit>("txtPort")->text(), QStringLiteral("1461"));
+}
+
+void MainWindowTest::lateConfirmationStoresTheRecordButKeepsTheOutcome()
+{
+    VORLANE_REQUIRE_LAB();
+    const QString ip = BoardSimProcess::labBoardIps().first();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--board"), ip + QStringLiteral(",delay=1300")}),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    auto *list = child<QTreeWidget>("ListBoards");
+    runCommand(QStringLiteral("SearchBoard"), [list] { return list->topLevelItemCount() == 1; });
+    QVERIFY(m_window->session().boardSelected);
+
+    child<QLineEdit>("txtServerPort")->setText(QStringLiteral("2101"));
+    SessionState &session = m_window->session();
+    const QString outcome = runCommand(QStringLiteral("SettingBoard"),
+                                       [&session] { return session.operationState == WriteDone; });
+    QCOMPARE(outcome, QStringLiteral("Falha ao gravar"));
+    const auto stored = m_window->discovery().collection().value(simMac(ip));
+    QVERIFY(stored);
+    QCOMPARE(stored->u16(BoardConfig::Field::ServerPort), std::uint16_t(2101));
+    QCOMPARE(*stored, session.currentRecord);
 }
 
 void MainWindowTest::firmwareUploadThroughTheWindow()
