@@ -84,6 +84,12 @@ private:
         return m_window->findChild<T *>(QLatin1String(name));
     }
 
+    // Starts the simulator with one board on the lab's first address (with extra board
+    // options) and loads the window; the board's address, or nothing when the simulator
+    // did not start.
+    QString startOneBoard(BoardSimProcess &sim, const QString &options = {});
+    void clickRow(int index);
+
     std::unique_ptr<MainWindow> m_window;
     int m_exits = 0;
     QStringList m_infos;
@@ -121,6 +127,25 @@ QString MainWindowTest::runCommand(const QString &key, std::function<bool()> clo
     m_window->dispatch(key);
     setStatusWindowHook({});
     return outcome;
+}
+
+QString MainWindowTest::startOneBoard(BoardSimProcess &sim, const QString &options)
+{
+    const QString ip = BoardSimProcess::labBoardIps().first();
+    const QString board = options.isEmpty() ? ip : ip + QLatin1Char(',') + options;
+    if (!sim.start({QStringLiteral("--board"), board})) {
+        qWarning("simulator: %s", qPrintable(sim.errorString()));
+        return {};
+    }
+    m_window->load({.showSplash = false});
+    return ip;
+}
+
+void MainWindowTest::clickRow(int index)
+{
+    auto *list = child<QTreeWidget>("ListBoards");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(index)).center());
 }
 
 void MainWindowTest::startUpState()
@@ -321,8 +346,7 @@ void MainWindowTest::searchListsBoardsInAnswerOrder()
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
     QVERIFY(m_window->isEnabled());
     // Clicking another row takes that board into the editor.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->topLevelItem(2)).center());
+    clickRow(2);
     QCOMPARE(m_window->session().selectedBoardKey, simMac(ips[0]));
     QCOMPARE(m_window->editor().ipBox()->text(), ips[0]);
 }
@@ -340,11 +364,9 @@ void MainWindowTest::searchWithoutBoards()
 void MainWindowTest::replyAfterTheOutcomeIsStillListed()
 {
     VORLANE_REQUIRE_LAB();
-    const QString ip = BoardSimProcess::labBoardIps().first();
     BoardSimProcess sim;
-    QVERIFY2(sim.start({QStringLiteral("--board"), ip + QStringLiteral(",delay=1500")}),
-             qPrintable(sim.errorString()));
-    m_window->load({.showSplash = false});
+    const QString ip = startOneBoard(sim, QStringLiteral("delay=1500"));
+    QVERIFY(!ip.isEmpty());
     auto *list = child<QTreeWidget>("ListBoards");
     const QString outcome = runCommand(QStringLiteral("SearchBoard"),
                                        [list] { return list->topLevelItemCount() == 1; });
@@ -356,11 +378,9 @@ void MainWindowTest::replyAfterTheOutcomeIsStillListed()
 void MainWindowTest::replyAfterCloseIsDiscarded()
 {
     VORLANE_REQUIRE_LAB();
-    const QString ip = BoardSimProcess::labBoardIps().first();
     BoardSimProcess sim;
-    QVERIFY2(sim.start({QStringLiteral("--board"), ip + QStringLiteral(",delay=1500")}),
-             qPrintable(sim.errorString()));
-    m_window->load({.showSplash = false});
+    const QString ip = startOneBoard(sim, QStringLiteral("delay=1500"));
+    QVERIFY(!ip.isEmpty());
     QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura sem resultados"));
     // The board answers at 1500 ms, after the user has closed the window at about 1000 ms.
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("send"), QStringLiteral("IMIN")),
@@ -418,20 +438,16 @@ void MainWindowTest::writeThroughTheWindow()
 
     // Taking the row into the editor again shows the record as written.
     child<QLineEdit>("txtPort")->setText(QStringLiteral("9"));
-    auto *list = child<QTreeWidget>("ListBoards");
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->topLevelItem(0)).center());
+    clickRow(0);
     QCOMPARE(child<QLineEdit>("txtPort")->text(), QStringLiteral("1461"));
 }
 
 void MainWindowTest::lateConfirmationStoresTheRecordButKeepsTheOutcome()
 {
     VORLANE_REQUIRE_LAB();
-    const QString ip = BoardSimProcess::labBoardIps().first();
     BoardSimProcess sim;
-    QVERIFY2(sim.start({QStringLiteral("--board"), ip + QStringLiteral(",delay=1300")}),
-             qPrintable(sim.errorString()));
-    m_window->load({.showSplash = false});
+    const QString ip = startOneBoard(sim, QStringLiteral("delay=1300"));
+    QVERIFY(!ip.isEmpty());
     auto *list = child<QTreeWidget>("ListBoards");
     runCommand(QStringLiteral("SearchBoard"), [list] { return list->topLevelItemCount() == 1; });
     QVERIFY(m_window->session().boardSelected);
