@@ -37,10 +37,10 @@ QStringList boards(const QStringList &items)
     QStringList args;
     for (const QString &item : items) {
         const QStringList parts = item.split(QLatin1Char(':'));
-        QString spec = lab(parts[0].toInt());
+        QString setup = lab(parts[0].toInt());
         if (parts.size() > 1)
-            spec += QLatin1Char(',') + QStringList(parts.mid(1)).join(QLatin1Char(':'));
-        args << QStringLiteral("--board") << spec;
+            setup += QLatin1Char(',') + QStringList(parts.mid(1)).join(QLatin1Char(':'));
+        args << QStringLiteral("--board") << setup;
     }
     return args;
 }

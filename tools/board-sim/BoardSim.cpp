@@ -7,14 +7,14 @@
 
 namespace vorlane::sim {
 
-BoardSim::BoardSim(const QList<BoardSpec> &boards, const SimContext &context, QObject *parent)
+BoardSim::BoardSim(const QList<BoardSetup> &boards, const SimContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
 {
-    for (const BoardSpec &spec : boards) {
-        auto *board = new SimBoard(spec, m_context, this);
+    for (const BoardSetup &setup : boards) {
+        auto *board = new SimBoard(setup, m_context, this);
         m_boards.append(board);
-        m_byAddress.insert(spec.address.toIPv4Address(), board);
+        m_byAddress.insert(setup.address.toIPv4Address(), board);
     }
     connect(&m_broadcast, &QUdpSocket::readyRead, this, &BoardSim::readBroadcasts);
 }

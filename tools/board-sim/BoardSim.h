@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoardSpec.h"
+#include "BoardSetup.h"
 #include "SimContext.h"
 
 #include <QHash>
@@ -21,7 +21,7 @@ class BoardSim : public QObject
     Q_OBJECT
 
 public:
-    BoardSim(const QList<BoardSpec> &boards, const SimContext &context, QObject *parent = nullptr);
+    BoardSim(const QList<BoardSetup> &boards, const SimContext &context, QObject *parent = nullptr);
 
     // Binds every socket. False, with the reason, when one cannot be had.
     bool start(QString *error);

@@ -20,9 +20,9 @@ QString endpoint(const QHostAddress &address, quint16 port)
 
 } // namespace
 
-SimBoard::SimBoard(BoardSpec spec, const SimContext &context, QObject *parent)
+SimBoard::SimBoard(BoardSetup setup, const SimContext &context, QObject *parent)
     : QObject(parent)
-    , m_spec(std::move(spec))
+    , m_setup(std::move(setup))
     , m_context(context)
 {
     connect(&m_udp, &QUdpSocket::readyRead, this, &SimBoard::readUdp);
@@ -39,23 +39,23 @@ SimBoard::SimBoard(BoardSpec spec, const SimContext &context, QObject *parent)
 bool SimBoard::bindAll(QString *error)
 {
     const auto fail = [&](const QString &what, const QString &why) {
-        *error = QStringLiteral("%1: %2: %3").arg(m_spec.address.toString(), what, why);
+        *error = QStringLiteral("%1: %2: %3").arg(m_setup.address.toString(), what, why);
         return false;
     };
     // Shared with the broadcast socket on 0.0.0.0:1460 and with other simulator processes.
-    if (!m_udp.bind(m_spec.address, BoardUdpPort,
+    if (!m_udp.bind(m_setup.address, BoardUdpPort,
                     QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         return fail(QStringLiteral("UDP port 1460"), m_udp.errorString());
-    if (!m_direct.listen(m_spec.address, DirectPort))
+    if (!m_direct.listen(m_setup.address, DirectPort))
         return fail(QStringLiteral("TCP port 1461"), m_direct.errorString());
-    if (!m_spec.faults.refuseFirmware && !m_firmware.listen(m_spec.address, FirmwarePort))
+    if (!m_setup.faults.refuseFirmware && !m_firmware.listen(m_setup.address, FirmwarePort))
         return fail(QStringLiteral("TCP port 1470"), m_firmware.errorString());
     return true;
 }
 
 void SimBoard::log(QJsonObject line, qint64 tUs) const
 {
-    line.insert(QStringLiteral("board"), m_spec.address.toString());
+    line.insert(QStringLiteral("board"), m_setup.address.toString());
     m_context.log->write(line, tUs);
 }
 
@@ -97,8 +97,8 @@ void SimBoard::receiveDatagram(const QByteArray &data, const QHostAddress &sende
     const std::optional<QByteArray> reply = answer(data, QStringLiteral("udp"));
     if (!reply)
         return;
-    if (m_spec.faults.delayMs > 0) {
-        QTimer::singleShot(m_spec.faults.delayMs, this,
+    if (m_setup.faults.delayMs > 0) {
+        QTimer::singleShot(m_setup.faults.delayMs, this,
                            [this, r = *reply, sender] { sendUdpReply(r, sender); });
     } else {
         sendUdpReply(*reply, sender);
@@ -108,9 +108,9 @@ void SimBoard::receiveDatagram(const QByteArray &data, const QHostAddress &sende
 void SimBoard::sendUdpReply(const QByteArray &reply, const QHostAddress &sender)
 {
     const bool broadcast =
-        m_spec.faults.replyBroadcast.value_or(m_context.replyBroadcast) && !m_context.loopbackOnly;
+        m_setup.faults.replyBroadcast.value_or(m_context.replyBroadcast) && !m_context.loopbackOnly;
     const QHostAddress target = broadcast ? QHostAddress(QHostAddress::Broadcast) : sender;
-    for (int copy = 0; copy < (m_spec.faults.twice ? 2 : 1); ++copy) {
+    for (int copy = 0; copy < (m_setup.faults.twice ? 2 : 1); ++copy) {
         // Stamped just before the send: the process may lose the processor right after it.
         const qint64 t = SimLog::nowUs();
         const qint64 sent = m_udp.writeDatagram(reply, target, ToolUdpPort);
@@ -128,13 +128,13 @@ void SimBoard::sendUdpReply(const QByteArray &reply, const QHostAddress &sender)
 
 QByteArray SimBoard::replyFor(const char *tag) const
 {
-    BoardConfig record = m_spec.record;
-    if (m_spec.faults.byte103)
-        record.setByte(BoardConfig::UdpGateByte, *m_spec.faults.byte103);
+    BoardConfig record = m_setup.record;
+    if (m_setup.faults.byte103)
+        record.setByte(BoardConfig::UdpGateByte, *m_setup.faults.byte103);
     QByteArray reply = taggedRecord(tag, record);
-    if (m_spec.faults.replyTag)
-        reply.replace(0, TagSize, *m_spec.faults.replyTag);
-    const qsizetype length = m_spec.faults.replyLength;
+    if (m_setup.faults.replyTag)
+        reply.replace(0, TagSize, *m_setup.faults.replyTag);
+    const qsizetype length = m_setup.faults.replyLength;
     if (length < reply.size())
         reply.truncate(length);
     else
@@ -161,18 +161,18 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
             QByteArrayView(request).sliced(std::min<qsizetype>(request.size(), TagSize)));
         if (!record)
             return drop(QStringLiteral("SETT shorter than 163 bytes"));
-        if (record->mac() == m_spec.record.mac()) {
+        if (record->mac() == m_setup.record.mac()) {
             // The board takes the record, except what only the board sets: its firmware
             // version and its connection status.
             BoardConfig adopted = *record;
             for (const int offset : {BoardConfig::Field::Version, BoardConfig::Field::Version + 1,
                                      BoardConfig::Field::Connect})
-                adopted.setByte(offset, m_spec.record.byte(offset));
-            m_spec.record = adopted;
+                adopted.setByte(offset, m_setup.record.byte(offset));
+            m_setup.record = adopted;
             log({{QStringLiteral("event"), QStringLiteral("adopt")},
                  {QStringLiteral("transport"), transport},
                  {QStringLiteral("hex"), QString::fromLatin1(adopted.toBytes().toHex())}});
-        } else if (!m_spec.faults.foreignSetc) {
+        } else if (!m_setup.faults.foreignSetc) {
             return drop(QStringLiteral("SETT for another MAC"));
         }
         replyTag = Tag::SETC;
@@ -181,7 +181,7 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
     } else {
         return drop(QStringLiteral("unknown request"));
     }
-    if (m_spec.faults.silent)
+    if (m_setup.faults.silent)
         return drop(QStringLiteral("silent"));
     return replyFor(replyTag);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoardSpec.h"
+#include "BoardSetup.h"
 #include "SimContext.h"
 
 #include <QByteArray>
@@ -21,13 +21,13 @@ class SimBoard : public QObject
     Q_OBJECT
 
 public:
-    SimBoard(BoardSpec spec, const SimContext &context, QObject *parent = nullptr);
+    SimBoard(BoardSetup setup, const SimContext &context, QObject *parent = nullptr);
 
     // Binds the UDP socket and starts the listeners. False, with the reason, on failure.
     bool bindAll(QString *error);
 
-    const QHostAddress &address() const { return m_spec.address; }
-    const BoardFaults &faults() const { return m_spec.faults; }
+    const QHostAddress &address() const { return m_setup.address; }
+    const BoardFaults &faults() const { return m_setup.faults; }
     const SimContext &context() const { return m_context; }
 
     // A datagram addressed to this board, directly or by broadcast.
@@ -50,7 +50,7 @@ private:
     void sendUdpReply(const QByteArray &reply, const QHostAddress &sender);
     QByteArray replyFor(const char *tag) const;
 
-    BoardSpec m_spec;
+    BoardSetup m_setup;
     SimContext m_context;
     QUdpSocket m_udp;
     QTcpServer m_direct;

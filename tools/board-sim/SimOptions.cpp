@@ -117,12 +117,12 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
             return QStringLiteral("%1 is outside 127.0.0.0/8: outside the test lab only loopback "
                                   "addresses may be used (run inside tools/lab/lab-run)")
                 .arg(p.address.toString());
-        BoardSpec spec{p.address, defaultRecord(p.address), {}};
+        BoardSetup setup{p.address, defaultRecord(p.address), {}};
         for (const QString &option : defaults + p.options) {
-            if (const auto error = applyBoardOption(spec, option))
+            if (const auto error = applyBoardOption(setup, option))
                 return QStringLiteral("board %1: %2").arg(p.address.toString(), *error);
         }
-        options.boards.append(spec);
+        options.boards.append(setup);
     }
     if (options.replyBroadcast && !options.insideLab)
         return QStringLiteral("--reply-broadcast works only inside the test lab");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoardSpec.h"
+#include "BoardSetup.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +11,7 @@ namespace vorlane::sim {
 // What the command line asks for.
 struct SimOptions
 {
-    QList<BoardSpec> boards;
+    QList<BoardSetup> boards;
     bool replyBroadcast = false;
     QString logPath;     // empty: standard output
     QString readyFile;   // empty: none

@@ -1,4 +1,4 @@
-#include "BoardSpec.h"
+#include "BoardSetup.h"
 
 #include "protocol/Messages.h"
 #include "protocol/TextCodec.h"
@@ -90,66 +90,66 @@ Error setFault(BoardFaults &faults, const QString &name)
 
 struct Handlers
 {
-    using Handler = std::function<Error(BoardSpec &, const QString &)>;
+    using Handler = std::function<Error(BoardSetup &, const QString &)>;
     std::map<QString, Handler> byKey;
 };
 
 Handlers::Handler addressField(int offset)
 {
-    return [offset](BoardSpec &spec, const QString &value) -> Error {
+    return [offset](BoardSetup &setup, const QString &value) -> Error {
         const auto address = parseAddress(value);
         if (!address)
             return QStringLiteral("not a dotted IPv4 address: %1").arg(value);
-        spec.record.setAddress(offset, *address);
+        setup.record.setAddress(offset, *address);
         return std::nullopt;
     };
 }
 
 Handlers::Handler u16Field(int offset)
 {
-    return [offset](BoardSpec &spec, const QString &value) -> Error {
+    return [offset](BoardSetup &setup, const QString &value) -> Error {
         const auto n = parseNumber(value, 65535);
         if (!n)
             return QStringLiteral("not a number from 0 to 65535: %1").arg(value);
-        spec.record.setU16(offset, static_cast<std::uint16_t>(*n));
+        setup.record.setU16(offset, static_cast<std::uint16_t>(*n));
         return std::nullopt;
     };
 }
 
 Handlers::Handler byteField(int offset, QStringList names = {})
 {
-    return [offset, names](BoardSpec &spec, const QString &value) -> Error {
+    return [offset, names](BoardSetup &setup, const QString &value) -> Error {
         const auto code = parseCode(value, names);
         if (!code)
             return QStringLiteral("not a byte value%1: %2")
                 .arg(names.isEmpty() ? QString()
                                      : QStringLiteral(" or one of ") + names.join(QLatin1Char('|')),
                      value);
-        spec.record.setByte(offset, *code);
+        setup.record.setByte(offset, *code);
         return std::nullopt;
     };
 }
 
 Handlers::Handler textField(int offset, int width)
 {
-    return [offset, width](BoardSpec &spec, const QString &value) -> Error {
+    return [offset, width](BoardSetup &setup, const QString &value) -> Error {
         const auto bytes = TextCodec::encode(value);
         if (!bytes)
             return QStringLiteral("text has characters outside Windows-1252: %1").arg(value);
         if (bytes->size() > width)
             return QStringLiteral("text longer than %1 characters: %2").arg(width).arg(value);
-        spec.record.setTextBytes(offset, width, *bytes);
+        setup.record.setTextBytes(offset, width, *bytes);
         return std::nullopt;
     };
 }
 
 template <typename T> Handlers::Handler intFault(T BoardFaults::*member, quint64 max)
 {
-    return [member, max](BoardSpec &spec, const QString &value) -> Error {
+    return [member, max](BoardSetup &setup, const QString &value) -> Error {
         const auto n = parseNumber(value, max);
         if (!n)
             return QStringLiteral("not a number from 0 to %1: %2").arg(max).arg(value);
-        spec.faults.*member = static_cast<T>(*n);
+        setup.faults.*member = static_cast<T>(*n);
         return std::nullopt;
     };
 }
@@ -160,14 +160,14 @@ const Handlers &handlers()
         Handlers h;
         auto &k = h.byKey;
         // Record fields.
-        k[QStringLiteral("mac")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("mac")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto bytes = parseHex(value, 6);
             if (!bytes)
                 return QStringLiteral("not a MAC address like 02:1A:0B:C4:00:FF: %1").arg(value);
             MacBytes mac{};
             for (std::size_t i = 0; i < 6; ++i)
                 mac[i] = static_cast<std::uint8_t>(bytes->at(static_cast<qsizetype>(i)));
-            spec.record.setMac(mac);
+            setup.record.setMac(mac);
             return std::nullopt;
         };
         k[QStringLiteral("mode")] =
@@ -179,12 +179,12 @@ const Handlers &handlers()
         k[QStringLiteral("port")] = u16Field(F::Port);
         k[QStringLiteral("server-ip")] = addressField(F::ServerIP);
         k[QStringLiteral("server-port")] = u16Field(F::ServerPort);
-        k[QStringLiteral("speed")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("speed")] = [](BoardSetup &setup, const QString &value) -> Error {
             bool ok = false;
             const int bps = value.toInt(&ok);
             for (const SpeedEntry &entry : SpeedTable) {
                 if (ok && entry.bitsPerSecond == bps) {
-                    spec.record.setByte(F::Speed, entry.code);
+                    setup.record.setByte(F::Speed, entry.code);
                     return std::nullopt;
                 }
             }
@@ -197,31 +197,31 @@ const Handlers &handlers()
         k[QStringLiteral("stop-bits")] = byteField(F::StopBits);
         k[QStringLiteral("flow")] = byteField(
             F::Flow, {QStringLiteral("none"), QStringLiteral("xon"), QStringLiteral("cts")});
-        k[QStringLiteral("dchar")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("dchar")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto bytes = parseHex(value, 1);
             if (!bytes)
                 return QStringLiteral("not two hexadecimal digits: %1").arg(value);
-            spec.record.setByte(F::DChar, static_cast<std::uint8_t>(bytes->at(0)));
+            setup.record.setByte(F::DChar, static_cast<std::uint8_t>(bytes->at(0)));
             return std::nullopt;
         };
         k[QStringLiteral("dsize")] = u16Field(F::DSize);
         k[QStringLiteral("dtime")] = u16Field(F::DTime);
         k[QStringLiteral("itime")] = u16Field(F::ITime);
-        k[QStringLiteral("debug")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("debug")] = [](BoardSetup &setup, const QString &value) -> Error {
             if (value != QLatin1String("on") && value != QLatin1String("off"))
                 return QStringLiteral("debug is on or off: %1").arg(value);
-            spec.record.setByte(F::DebugOff, value == QLatin1String("on") ? 0 : 1);
+            setup.record.setByte(F::DebugOff, value == QLatin1String("on") ? 0 : 1);
             return std::nullopt;
         };
         k[QStringLiteral("debug-off")] = byteField(F::DebugOff);
-        k[QStringLiteral("version")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("version")] = [](BoardSetup &setup, const QString &value) -> Error {
             const QStringList parts = value.split(QLatin1Char('.'));
             const auto major = parts.size() == 2 ? parseNumber(parts[0], 255) : std::nullopt;
             const auto minor = parts.size() == 2 ? parseNumber(parts[1], 255) : std::nullopt;
             if (!major || !minor)
                 return QStringLiteral("version is MAJOR.MINOR, e.g. 1.2: %1").arg(value);
-            spec.record.setByte(F::Version, static_cast<std::uint8_t>(*major));
-            spec.record.setByte(F::Version + 1, static_cast<std::uint8_t>(*minor));
+            setup.record.setByte(F::Version, static_cast<std::uint8_t>(*major));
+            setup.record.setByte(F::Version + 1, static_cast<std::uint8_t>(*minor));
             return std::nullopt;
         };
         k[QStringLiteral("ip-method")] =
@@ -233,39 +233,39 @@ const Handlers &handlers()
         k[QStringLiteral("dns-ip")] = addressField(F::DNSServerIP);
         k[QStringLiteral("domain")] = textField(F::ServerDomain, BoardConfig::ServerDomainWidth);
         k[QStringLiteral("scfg")] = byteField(F::SCfgEnable);
-        k[QStringLiteral("scfg-code")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("scfg-code")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto bytes = parseHex(value, 3);
             if (!bytes)
                 return QStringLiteral("not six hexadecimal digits: %1").arg(value);
             for (int i = 0; i < 3; ++i)
-                spec.record.setByte(F::SCfgCode + i, static_cast<std::uint8_t>(bytes->at(i)));
+                setup.record.setByte(F::SCfgCode + i, static_cast<std::uint8_t>(bytes->at(i)));
             return std::nullopt;
         };
         k[QStringLiteral("pppoe-id")] = textField(F::PPPoEID, BoardConfig::PPPoEIDWidth);
         k[QStringLiteral("pppoe-pass")] = textField(F::PPPoEPass, BoardConfig::PPPoEPassWidth);
         k[QStringLiteral("tcp-pass-enable")] = byteField(F::TCPPassEnable);
         k[QStringLiteral("tcp-pass")] = textField(F::TCPPass, BoardConfig::TCPPassWidth);
-        k[QStringLiteral("byte")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("byte")] = [](BoardSetup &setup, const QString &value) -> Error {
             const QStringList parts = value.split(QLatin1Char(':'));
             const auto offset =
                 parts.size() == 2 ? parseNumber(parts[0], BoardConfig::Size - 1) : std::nullopt;
             const auto byte = parts.size() == 2 ? parseNumber(parts[1], 255) : std::nullopt;
             if (!offset || !byte)
                 return QStringLiteral("byte is OFFSET:VALUE, offset 0 to 158: %1").arg(value);
-            spec.record.setByte(static_cast<int>(*offset), static_cast<std::uint8_t>(*byte));
+            setup.record.setByte(static_cast<int>(*offset), static_cast<std::uint8_t>(*byte));
             return std::nullopt;
         };
-        k[QStringLiteral("record")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("record")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto bytes = parseHex(value, BoardConfig::Size);
             if (!bytes)
                 return QStringLiteral("record is 318 hexadecimal digits");
-            spec.record = *BoardConfig::fromBytes(*bytes);
+            setup.record = *BoardConfig::fromBytes(*bytes);
             return std::nullopt;
         };
         // Behaviour.
-        k[QStringLiteral("fault")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("fault")] = [](BoardSetup &setup, const QString &value) -> Error {
             for (const QString &name : value.split(QLatin1Char('+'))) {
-                if (const Error error = setFault(spec.faults, name))
+                if (const Error error = setFault(setup.faults, name))
                     return error;
             }
             return std::nullopt;
@@ -274,39 +274,39 @@ const Handlers &handlers()
         k[QStringLiteral("length")] = intFault(&BoardFaults::replyLength, 65000);
         k[QStringLiteral("split-at")] = intFault(&BoardFaults::splitAt, 65000);
         k[QStringLiteral("split-pause")] = intFault(&BoardFaults::splitPauseMs, 600000);
-        k[QStringLiteral("byte103")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("byte103")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto n = parseNumber(value, 255);
             if (!n)
                 return QStringLiteral("byte103 is a byte value: %1").arg(value);
-            spec.faults.byte103 = static_cast<std::uint8_t>(*n);
+            setup.faults.byte103 = static_cast<std::uint8_t>(*n);
             return std::nullopt;
         };
-        k[QStringLiteral("tag")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("tag")] = [](BoardSetup &setup, const QString &value) -> Error {
             if (value.size() != TagSize)
                 return QStringLiteral("tag is four characters: %1").arg(value);
-            spec.faults.replyTag = value.toLatin1();
+            setup.faults.replyTag = value.toLatin1();
             return std::nullopt;
         };
-        k[QStringLiteral("fw-close-after")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("fw-close-after")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto n = parseNumber(value, 0xFFFFFFFFull);
             if (!n)
                 return QStringLiteral("fw-close-after is a byte count: %1").arg(value);
-            spec.faults.firmwareCloseAfter = static_cast<qint64>(*n);
-            spec.faults.firmwareReset = false;
+            setup.faults.firmwareCloseAfter = static_cast<qint64>(*n);
+            setup.faults.firmwareReset = false;
             return std::nullopt;
         };
-        k[QStringLiteral("fw-reset-after")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("fw-reset-after")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto n = parseNumber(value, 0xFFFFFFFFull);
             if (!n)
                 return QStringLiteral("fw-reset-after is a byte count: %1").arg(value);
-            spec.faults.firmwareCloseAfter = static_cast<qint64>(*n);
-            spec.faults.firmwareReset = true;
+            setup.faults.firmwareCloseAfter = static_cast<qint64>(*n);
+            setup.faults.firmwareReset = true;
             return std::nullopt;
         };
-        k[QStringLiteral("reply")] = [](BoardSpec &spec, const QString &value) -> Error {
+        k[QStringLiteral("reply")] = [](BoardSetup &setup, const QString &value) -> Error {
             if (value != QLatin1String("broadcast") && value != QLatin1String("unicast"))
                 return QStringLiteral("reply is broadcast or unicast: %1").arg(value);
-            spec.faults.replyBroadcast = value == QLatin1String("broadcast");
+            setup.faults.replyBroadcast = value == QLatin1String("broadcast");
             return std::nullopt;
         };
         return h;
@@ -346,17 +346,17 @@ BoardConfig defaultRecord(const QHostAddress &address)
     return record;
 }
 
-std::optional<QString> applyBoardOption(BoardSpec &spec, const QString &option)
+std::optional<QString> applyBoardOption(BoardSetup &setup, const QString &option)
 {
     const qsizetype eq = option.indexOf(QLatin1Char('='));
     if (eq < 0)
-        return setFault(spec.faults, option); // a bare fault name
+        return setFault(setup.faults, option); // a bare fault name
     const QString key = option.left(eq);
     const auto &table = handlers().byKey;
     const auto it = table.find(key);
     if (it == table.end())
         return QStringLiteral("unknown board option \"%1\"").arg(key);
-    if (const Error error = it->second(spec, option.mid(eq + 1)))
+    if (const Error error = it->second(setup, option.mid(eq + 1)))
         return QStringLiteral("%1: %2").arg(key, *error);
     return std::nullopt;
 }
@@ -382,9 +382,9 @@ QStringList splitOptions(const QString &text)
     return out;
 }
 
-QString describeBoard(const BoardSpec &spec)
+QString describeBoard(const BoardSetup &setup)
 {
-    const BoardFaults &f = spec.faults;
+    const BoardFaults &f = setup.faults;
     QStringList faults;
     if (f.silent)
         faults << QStringLiteral("silent");
@@ -416,7 +416,7 @@ QString describeBoard(const BoardSpec &spec)
         faults << (*f.replyBroadcast ? QStringLiteral("replies by broadcast")
                                      : QStringLiteral("replies by unicast"));
     return QStringLiteral("%1  MAC %2  version %3  %4")
-        .arg(spec.address.toString(), spec.record.macText(), spec.record.versionText(),
+        .arg(setup.address.toString(), setup.record.macText(), setup.record.versionText(),
              faults.isEmpty() ? QStringLiteral("no faults") : faults.join(QStringLiteral(", ")));
 }
 

@@ -33,7 +33,7 @@ struct BoardFaults
     std::optional<bool> replyBroadcast; // per board; else the command line's choice
 };
 
-struct BoardSpec
+struct BoardSetup
 {
     QHostAddress address;
     BoardConfig record;
@@ -47,12 +47,12 @@ BoardConfig defaultRecord(const QHostAddress &address);
 
 // Applies one option ("key=value", or a bare fault name) to a board. Returns the error
 // text when the option is not understood.
-std::optional<QString> applyBoardOption(BoardSpec &spec, const QString &option);
+std::optional<QString> applyBoardOption(BoardSetup &setup, const QString &option);
 
 // Splits an option list at commas; "\," is a comma inside a value.
 QStringList splitOptions(const QString &text);
 
 // A readable one-line summary of a board: address, MAC, version and faults.
-QString describeBoard(const BoardSpec &spec);
+QString describeBoard(const BoardSetup &setup);
 
 } // namespace vorlane::sim
