@@ -1,5 +1,6 @@
 #include "SettingsFormView.h"
 
+#include "FieldRules.h"
 #include "RoleColours.h"
 #include "SettingsForm.h"
 
@@ -144,7 +145,13 @@ int SettingsFormView::entryData(List l, int position) const
 
 void SettingsFormView::selectEntry(List l, int position)
 {
-    list(l)->setCurrentIndex(position);
+    QComboBox *box = list(l);
+    // Selecting the data-bits entry already on show is no change of index, but it resets
+    // the parity list all the same, as the user's pick of it does.
+    if (l == List::DataBits && box->currentIndex() == position)
+        FieldRules::rebuildParity(m_form);
+    else
+        box->setCurrentIndex(position);
 }
 
 void SettingsFormView::applySerialConfigGate(const SerialConfigBlock &block)

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void gates_data();
     void gates();
     void displayFailureKeepsLaterControls();
+    void displayRebuildsParityForShownDataBits_data();
+    void displayRebuildsParityForShownDataBits();
     void writeMessagesAndFocus_data();
     void writeMessagesAndFocus();
 
@@ -562,6 +564,56 @@ void TestSettingsEditor::displayFailureKeepsLaterControls()
     QCOMPARE(f.box("TextSCfg_1")->text(), QStringLiteral("FF"));
     QVERIFY(f.check("chkTCPPass")->isEnabled());
     QCOMPARE(f.box("txtTCPPass")->text(), QStringLiteral("tcppass"));
+}
+
+void TestSettingsEditor::displayRebuildsParityForShownDataBits_data()
+{
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("readParity"); // what a write reads from cboParity
+
+    const QStringList seven = strings({"Ímpar:1", "Par:2"});
+    const QStringList eight = strings({"Nenhum:0", "Ímpar:1", "Par:2"});
+    QTest::newRow("7 bits, parity 0") << 7 << 1 << 0 << false << seven << 1;
+    QTest::newRow("7 bits, parity 9") << 7 << 1 << 9 << false << seven << 1;
+    QTest::newRow("7 bits, stop bits 3") << 7 << 3 << 1 << false << seven << 1;
+    QTest::newRow("8 bits, stop bits 3") << 8 << 3 << 1 << false << eight << 0;
+    QTest::newRow("7 bits, parity 1") << 7 << 1 << 1 << true << seven << 1;
+}
+
+// The board shown before has the same data bits and "Par" selected: showing the next board
+// selects the data-bits entry already on show, which still rebuilds the parity list.
+void TestSettingsEditor::displayRebuildsParityForShownDataBits()
+{
+    QFETCH(int, dataBits);
+    QFETCH(int, stopBits);
+    QFETCH(int, parity);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, entries);
+    QFETCH(int, readParity);
+
+    EditorFixture &f = *m_f;
+    BoardConfig before = boardRecord(2, 1, 0x01);
+    before.setByte(F::DataBits, std::uint8_t(dataBits));
+    before.setByte(F::Parity, 2);
+    BoardConfig next = boardRecord(2, 1, 0x02);
+    next.setByte(F::DataBits, std::uint8_t(dataBits));
+    next.setByte(F::StopBits, std::uint8_t(stopBits));
+    next.setByte(F::Parity, std::uint8_t(parity));
+    f.listBoards({before, next});
+    QCOMPARE(f.list("cboParity")->currentText(), QStringLiteral("Par"));
+
+    f.editor->showBoard(f.session, f.discovery, next.macText());
+    QCOMPARE(m_infos.isEmpty(), shown);
+    QCOMPARE(::entries(f.list("cboParity")), entries);
+    QCOMPARE(f.list("cboParity")->currentData().toInt(), readParity);
+
+    const std::optional<BoardConfig> read = f.editor->readSettings(f.session.currentRecord);
+    QVERIFY(read);
+    QCOMPARE(int(read->byte(F::Parity)), readParity);
 }
 
 void TestSettingsEditor::writeMessagesAndFocus_data()
