@@ -32,4 +32,14 @@ bool acceptsTyped(KeyFilterKind kind, QStringView typed)
     return true;
 }
 
+QString allowedCommitted(KeyFilterKind kind, QStringView committed)
+{
+    QString kept;
+    for (const QChar c : committed) {
+        if (acceptsCode(kind, c.unicode()))
+            kept += c;
+    }
+    return kept;
+}
+
 } // namespace vorlane

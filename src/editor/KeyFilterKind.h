@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace vorlane {
@@ -17,5 +18,9 @@ enum class KeyFilterKind
 // Whether every character of a typed text may reach the box. Control characters other
 // than backspace (Enter, Escape, ...) are discarded by every filter.
 bool acceptsTyped(KeyFilterKind kind, QStringView typed);
+
+// The characters of a text committed by a dead key or an input method that the filter
+// allows, each judged alone as if typed, in their order.
+QString allowedCommitted(KeyFilterKind kind, QStringView committed);
 
 } // namespace vorlane

@@ -1,5 +1,6 @@
 #include "TypedKeyFilter.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace vorlane {
@@ -9,6 +10,15 @@ TypedKeyFilter::TypedKeyFilter(KeyFilterKind kind, QObject *parent)
     , m_kind(kind)
 {}
 
+void TypedKeyFilter::filterCommitted(KeyFilterKind kind, QInputMethodEvent *event)
+{
+    // A dead key's or an input method's characters come as a commit, not as key presses.
+    // The composition on show (preedit) is left alone; it is never the box's text.
+    const QString kept = allowedCommitted(kind, event->commitString());
+    if (kept != event->commitString())
+        event->setCommitString(kept, event->replacementStart(), event->replacementLength());
+}
+
 void TypedKeyFilter::install(QObject *box, KeyFilterKind kind)
 {
     box->installEventFilter(new TypedKeyFilter(kind, box));
@@ -16,6 +26,10 @@ void TypedKeyFilter::install(QObject *box, KeyFilterKind kind)
 
 bool TypedKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::InputMethod) {
+        filterCommitted(m_kind, static_cast<QInputMethodEvent *>(event));
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

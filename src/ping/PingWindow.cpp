@@ -1,5 +1,6 @@
 #include "PingWindow.h"
 
+#include "editor/TypedKeyFilter.h"
 #include "ui_PingWindow.h"
 
 #include <QCloseEvent>
@@ -37,6 +38,11 @@ bool PingWindow::event(QEvent *event)
 
 bool PingWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->txtIpAddr && event->type() == QEvent::InputMethod) {
+        TypedKeyFilter::filterCommitted(KeyFilterKind::Address,
+                                        static_cast<QInputMethodEvent *>(event));
+        return false;
+    }
     if (watched != ui->txtIpAddr || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void keyFilters_data();
     void keyFilters();
     void keyFiltersLeavePasteAlone();
+    void keyFiltersTakeComposedCharacters_data();
+    void keyFiltersTakeComposedCharacters();
     void ipMethodRule();
     void dnsRule();
     void operationModeAndDirectSearchRules();
@@ -322,6 +325,59 @@ void TestSettingsEditor::keyFiltersLeavePasteAlone()
     m_f->check("chkDirect")->setChecked(true);
     QTest::keyClicks(m_f->controls.txtDirectIP, QStringLiteral("10.x0"));
     QCOMPARE(m_f->controls.txtDirectIP->text(), QStringLiteral("10.0"));
+}
+
+void TestSettingsEditor::keyFiltersTakeComposedCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("committed"); // by a dead key or an input method
+    QTest::addColumn<QString>("after");     // the box held "12"
+
+    QTest::newRow("accent into a digit box") << "txtPort"
+                                             << "é"
+                                             << "12";
+    QTest::newRow("digit into a digit box") << "txtPort"
+                                            << "5"
+                                            << "125";
+    QTest::newRow("mixed into an address box") << "txtIP"
+                                               << "a5."
+                                               << "125.";
+    QTest::newRow("mixed into txtDirectIP") << "txtDirectIP"
+                                            << "ã.9"
+                                            << "12.9";
+    QTest::newRow("mixed into the hex box") << "txtDChar"
+                                            << "ëEg"
+                                            << "12E";
+    QTest::newRow("display box") << "txtVersion"
+                                 << "9"
+                                 << "12";
+    QTest::newRow("box without filter") << "txtSubnet"
+                                        << "é"
+                                        << "12é";
+}
+
+void TestSettingsEditor::keyFiltersTakeComposedCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, committed);
+    QFETCH(QString, after);
+
+    QLineEdit *box = m_f->box(name.toLatin1().constData());
+    box->setEnabled(true);
+    box->setMaxLength(32767); // txtDChar holds two characters
+    box->setText(QStringLiteral("12"));
+
+    // The dead key opens a composition that the box shows but does not hold yet; the
+    // composed character then replaces it.
+    const QImage plain = box->grab().toImage();
+    QInputMethodEvent preedit(QStringLiteral("´"), {});
+    QApplication::sendEvent(box, &preedit);
+    QCOMPARE(box->text(), QStringLiteral("12"));
+    QVERIFY(box->grab().toImage() != plain);
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(box, &commit);
+    QCOMPARE(box->text(), after);
 }
 
 void TestSettingsEditor::ipMethodRule()

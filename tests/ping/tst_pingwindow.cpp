@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -189,6 +190,20 @@ void TestPingWindow::keyFilterDiscardsLetters()
     QTest::keyClick(box, Qt::Key_Home);
     QTest::keyClick(box, Qt::Key_Delete);
     QCOMPARE(box->text(), QStringLiteral("9.2"));
+    // Characters composed with a dead key or committed by an input method pass the same
+    // filter, one at a time; the composition itself still shows.
+    QTest::keyClick(box, Qt::Key_End);
+    const QImage plain = box->grab().toImage();
+    QInputMethodEvent preedit(QStringLiteral("´"), {});
+    QApplication::sendEvent(box, &preedit);
+    QVERIFY(box->grab().toImage() != plain);
+    for (const QString &committed :
+         {QStringLiteral("é"), QStringLiteral("a5."), QStringLiteral("1")}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(box, &commit);
+    }
+    QCOMPARE(box->text(), QStringLiteral("9.25.1"));
     // Text put in from code is not filtered.
     box->setText(QStringLiteral("abc"));
     QCOMPARE(box->text(), QStringLiteral("abc"));
