@@ -1,5 +1,6 @@
 #include "StatusWindow.h"
 
+#include "LabelTextFit.h"
 #include "ProgressScale.h"
 #include "ui_StatusWindow.h"
 
@@ -27,20 +28,19 @@ StatusWindow::StatusWindow(SessionState &session, QWidget *owner)
     setFixedSize(311, 85);
     setSizeGripEnabled(false);
 
-    QFont font = ui->lblTxt->font();
-    font.setPointSizeF(14.25);
-    ui->lblTxt->setFont(font);
+    m_textFont = ui->lblTxt->font();
+    m_textFont.setPointSizeF(14.25);
     ui->lblTxt->setAttribute(Qt::WA_TranslucentBackground);
 
     QPalette panel = ui->frameProgress->palette();
     panel.setColor(QPalette::Window, Qt::white);
     ui->frameProgress->setPalette(panel);
 
-    ui->lblTxt->setText(m_status.text());
+    showText(m_status.text());
     showFinished(m_status.isFinished());
     showProgress(m_status.progressValue(), m_status.progressMaximum());
 
-    connect(&m_status, &StatusSession::textChanged, ui->lblTxt, &QLabel::setText);
+    connect(&m_status, &StatusSession::textChanged, this, &StatusWindow::showText);
     connect(&m_status, &StatusSession::finishedChanged, this, &StatusWindow::showFinished);
     connect(&m_status, &StatusSession::progressChanged, this, &StatusWindow::showProgress);
     connect(ui->cmdOK, &QPushButton::clicked, &m_status, &StatusSession::cmdOK_Click);
@@ -83,6 +83,16 @@ void StatusWindow::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void StatusWindow::showText(const QString &text)
+{
+    // The face behind the label's family differs between machines; a text too wide for
+    // it wraps or shrinks rather than losing its ends.
+    const LabelTextFit fit = fitLabelText(m_textFont, text, ui->lblTxt->contentsRect().size());
+    ui->lblTxt->setFont(fit.font);
+    ui->lblTxt->setWordWrap(fit.wordWrap);
+    ui->lblTxt->setText(text);
 }
 
 void StatusWindow::showProgress(qint64 value, qint64 maximum)

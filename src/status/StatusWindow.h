@@ -3,6 +3,7 @@
 #include "StatusSession.h"
 
 #include <QDialog>
+#include <QFont>
 #include <functional>
 #include <memory>
 
@@ -39,11 +40,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showText(const QString &text);
     void showProgress(qint64 value, qint64 maximum);
     void showFinished(bool finished);
 
     std::unique_ptr<Ui::StatusWindow> ui;
     StatusSession m_status;
+    // lblTxt's own font, from which each text is fitted.
+    QFont m_textFont;
     bool m_unloading = false;
 };
 

@@ -1,14 +1,18 @@
 // The status window as the user meets it: its controls and places, the modal display
 // over a disabled owner, and the Close button as the only way out.
 #include "StatusWindowDriver.h"
+#include "status/LabelTextFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 using namespace vorlane;
@@ -20,6 +24,10 @@ class TestStatusWindow : public QObject
 
 private Q_SLOTS:
     void controlsAndPlaces();
+    void textsShowWhole_data();
+    void textsShowWhole();
+    void fitKeepsWrapsOrShrinks_data();
+    void fitKeepsWrapsOrShrinks();
     void barShowsScaledAndEmptyLengths();
     void closeIsTheOnlyWayOut();
     void runningSearchHasNoCloseButton();
@@ -75,6 +83,148 @@ void TestStatusWindow::controlsAndPlaces()
     window.show();
     QVERIFY(panel->isVisible());
     QVERIFY(!button->isVisible());
+}
+
+void TestStatusWindow::textsShowWhole_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("nextRowIndex");
+    QTest::addColumn<QString>("step"); // "", "ShowMsg" or "CloseWindow"
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("design") << int(Idle) << 1 << ""
+                            << "Waiting ...";
+    QTest::newRow("searching") << int(Searching) << 1 << "ShowMsg"
+                               << "Processando ... ";
+    QTest::newRow("writing") << int(Writing) << 1 << "ShowMsg"
+                             << "Processando ...";
+    QTest::newRow("upload done") << int(UploadDone) << 1 << "ShowMsg"
+                                 << "Aguardando ...";
+    QTest::newRow("idle") << int(Idle) << 1 << "ShowMsg"
+                          << "Estado inválido";
+    QTest::newRow("no boards") << int(Searching) << 1 << "CloseWindow"
+                               << "Procura sem resultados";
+    QTest::newRow("boards") << int(Searching) << 2 << "CloseWindow"
+                            << "Procura completa";
+    QTest::newRow("not written") << int(Writing) << 1 << "CloseWindow"
+                                 << "Falha ao gravar";
+    QTest::newRow("written") << int(WriteDone) << 1 << "ShowMsg"
+                             << "Gravação completa";
+    QTest::newRow("upload failed") << int(Uploading) << 1 << "CloseWindow"
+                                   << "Falha ao carregar firmware";
+    QTest::newRow("uploaded") << int(UploadDone) << 1 << "CloseWindow"
+                              << "Carregamento de firmware completo";
+}
+
+// Every text lies whole inside lblTxt with the fonts of this machine: drawn as the label
+// draws it, but unclipped on a larger canvas, no ink falls outside the label's place. A text that
+// fits on one line keeps the label's own size.
+void TestStatusWindow::textsShowWhole()
+{
+    QFETCH(int, state);
+    QFETCH(int, nextRowIndex);
+    QFETCH(QString, step);
+    QFETCH(QString, text);
+
+    SessionState session;
+    session.operationState = state;
+    session.nextRowIndex = std::int16_t(nextRowIndex);
+    StatusWindow window(session);
+    QFont designFont = window.lblTxt()->font();
+    designFont.setPointSizeF(14.25);
+    if (step == QLatin1String("ShowMsg"))
+        window.status().ShowMsg();
+    else if (step == QLatin1String("CloseWindow"))
+        window.status().CloseWindow();
+    QLabel *label = window.lblTxt();
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->font().family(), QStringLiteral("Arial Black"));
+    QVERIFY(label->font().bold());
+
+    const QSize place = label->contentsRect().size();
+    QCOMPARE(place, QSize(297, 33));
+    if (QFontMetricsF(designFont).horizontalAdvance(text) <= place.width()) {
+        QCOMPARE(label->font().pointSizeF(), 14.25);
+        QVERIFY(!label->wordWrap());
+    }
+
+    const int margin = 60;
+    QImage canvas(place + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(label->font());
+        const int flags =
+            int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+            (label->wordWrap() ? int(Qt::TextWordWrap) : 0) | int(Qt::TextDontClip);
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->style()->drawItemText(&painter, QRect(QPoint(margin, margin), place), flags, palette,
+                                     true, text, QPalette::WindowText);
+    }
+    const QRect inside(QPoint(margin, margin), place);
+    int inkInside = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.pixel(x, y) == qRgb(255, 255, 255))
+                continue;
+            if (!inside.contains(x, y))
+                QFAIL(qPrintable(QStringLiteral("ink at %1,%2 outside the label (%3 pt, %4)")
+                                     .arg(x - margin)
+                                     .arg(y - margin)
+                                     .arg(label->font().pointSizeF())
+                                     .arg(label->wordWrap() ? QStringLiteral("wrapped")
+                                                            : QStringLiteral("one line"))));
+            ++inkInside;
+        }
+    }
+    QVERIFY(inkInside > 0);
+}
+
+void TestStatusWindow::fitKeepsWrapsOrShrinks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QString>("expected"); // "kept", "wrapped" or "shrunk"
+
+    const QString longText = QStringLiteral("Carregamento de firmware completo");
+    QTest::newRow("short text") << QStringLiteral("Falha ao gravar") << QSize(297, 33) << "kept";
+    QTest::newRow("two lines have room") << longText << QSize(297, 60) << "wrapped";
+    QTest::newRow("two lines overflow") << longText << QSize(297, 33) << "shrunk";
+    QTest::newRow("one word too wide")
+        << QStringLiteral("Carregamento") << QSize(80, 60) << "shrunk";
+}
+
+// The label's font stays where the text fits on one line; a wider text wraps at its
+// blanks; only when two lines overflow as well does the size come down, and then no
+// further than needed.
+void TestStatusWindow::fitKeepsWrapsOrShrinks()
+{
+    QFETCH(QString, text);
+    QFETCH(QSize, area);
+    QFETCH(QString, expected);
+
+    QFont font(QStringLiteral("Arial Black"));
+    font.setPointSizeF(14.25);
+    font.setBold(true);
+    const LabelTextFit fit = fitLabelText(font, text, area);
+    QCOMPARE(fit.font.family(), font.family());
+    QVERIFY(fit.font.bold());
+    if (expected == QLatin1String("kept") || expected == QLatin1String("wrapped")) {
+        QCOMPARE(fit.font.pointSizeF(), 14.25);
+        QCOMPARE(fit.wordWrap, expected == QLatin1String("wrapped"));
+        return;
+    }
+    QVERIFY(fit.font.pointSizeF() < 14.25);
+    const QFontMetricsF metrics(fit.font);
+    const QRectF laidOut =
+        metrics.boundingRect(QRectF(QPointF(), QSizeF(area)),
+                             Qt::AlignCenter | (fit.wordWrap ? Qt::TextWordWrap : 0), text);
+    QVERIFY(laidOut.width() <= area.width() && laidOut.height() <= area.height());
+    // A quarter point more would overflow.
+    QFont larger = fit.font;
+    larger.setPointSizeF(fit.font.pointSizeF() + 0.25);
+    QVERIFY(QFontMetricsF(larger).horizontalAdvance(text) > area.width());
 }
 
 void TestStatusWindow::barShowsScaledAndEmptyLengths()
