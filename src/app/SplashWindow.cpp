@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace vorlane {
 namespace {
@@ -22,6 +23,29 @@ QFont arial(qreal points, bool bold)
     return font;
 }
 
+// A raised dialog frame, outside in: light over dark shadow, highlight over shadow, then a
+// face-coloured line round the client area. Fixed colours, so it looks alike everywhere.
+constexpr int BorderWidth = 3;
+
+void drawDialogBorder(QPainter &painter, QRect rect)
+{
+    struct Ring
+    {
+        QColor topLeft;
+        QColor bottomRight;
+    };
+    const Ring rings[BorderWidth] = {{QColor(0xD4, 0xD0, 0xC8), QColor(0x40, 0x40, 0x40)},
+                                     {QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80)},
+                                     {QColor(0xD4, 0xD0, 0xC8), QColor(0xD4, 0xD0, 0xC8)}};
+    for (const Ring &ring : rings) {
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), ring.topLeft);
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), ring.topLeft);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), ring.bottomRight);
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), ring.bottomRight);
+        rect.adjust(1, 1, -1, -1);
+    }
+}
+
 void sizeToText(QLabel *label, bool keepRightEdge)
 {
     label->adjustSize();
@@ -36,7 +60,10 @@ SplashWindow::SplashWindow(QWidget *parent)
     , ui(std::make_unique<Ui::SplashWindow>())
 {
     ui->setupUi(this);
-    setFixedSize(492, 283);
+    // The form's places count in the client area, which lies inside the drawn border.
+    setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
+    setFixedSize(492 + 2 * BorderWidth, 283 + 2 * BorderWidth);
+    ui->Frame1->move(ui->Frame1->pos() + contentsRect().topLeft());
     ui->Frame1->installEventFilter(this);
     const auto children = ui->Frame1->findChildren<QWidget *>();
     for (QWidget *child : children)
@@ -78,6 +105,13 @@ void SplashWindow::fillLabels()
     sizeToText(ui->lblCompanyProduct, true);
     sizeToText(ui->lblPlatform, true);
     sizeToText(ui->lblVersion, true);
+}
+
+void SplashWindow::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    drawDialogBorder(painter, rect());
 }
 
 void SplashWindow::keyPressEvent(QKeyEvent *event)

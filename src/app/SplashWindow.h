@@ -10,8 +10,9 @@ class SplashWindow;
 
 namespace vorlane {
 
-// The start-up splash: picture, product texts and version. Closes after 3000 ms, on a
-// click in its frame, or on any key that produces a character.
+// The start-up splash: picture, product texts and version, in a client area of 492 x 283
+// (contentsRect) inside a border of its own. Closes after 3000 ms, on a click in its
+// frame, or on any key that produces a character.
 class SplashWindow : public QDialog
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     QTimer &timer() { return Timer1; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

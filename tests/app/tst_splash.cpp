@@ -16,6 +16,7 @@ class SplashTest : public QObject
 private Q_SLOTS:
     void versionTexts();
     void labelsShowTheBuildInformation();
+    void dialogBorderAroundClientArea();
     void closesByItselfAfterThreeSeconds();
     void closesOnCharacterKeys_data();
     void closesOnCharacterKeys();
@@ -48,11 +49,61 @@ void SplashTest::labelsShowTheBuildInformation()
     QCOMPARE(text("lblPlatform"), builtPlatformText());
     QCOMPARE(text("lblCompanyProduct"), QString::fromUtf8(build::ProductName));
     QCOMPARE(text("lblProductName"), QString::fromUtf8(build::AppTitle));
-    QCOMPARE(splash.size(), QSize(492, 283));
+    QCOMPARE(splash.contentsRect().size(), QSize(492, 283));
     // Every label stays inside the white frame.
     const QRect frame(QPoint(0, 0), QSize(472, 270));
     for (const QLabel *label : splash.findChildren<QLabel *>())
         QVERIFY2(frame.contains(label->geometry()), qPrintable(label->objectName()));
+}
+
+// The splash draws its own thin raised dialog border around the client area, so that it
+// shows the same with or without a window manager; the client area keeps its size and
+// content.
+void SplashTest::dialogBorderAroundClientArea()
+{
+    SplashWindow splash;
+    const QRect client = splash.contentsRect();
+    QCOMPARE(client.size(), QSize(492, 283));
+    const int border = client.left();
+    QVERIFY(border >= 1 && border <= 4);
+    QCOMPARE(splash.size(), client.size() + QSize(2 * border, 2 * border));
+    QCOMPARE(client.topLeft(), QPoint(border, border));
+
+    const QImage shot = splash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), splash.size());
+    const QRgb white = qRgb(255, 255, 255);
+    // The outer edge and the line round the client area are drawn all the way round, and
+    // neither is the splash's white.
+    const QRect outer = shot.rect();
+    const QRect inner = client.adjusted(-1, -1, 1, 1);
+    for (const QRect &ring : {outer, inner}) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            for (const int y : {ring.top(), ring.bottom()})
+                QVERIFY2(shot.pixel(x, y) != white,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+        for (int y = ring.top(); y <= ring.bottom(); ++y) {
+            for (const int x : {ring.left(), ring.right()})
+                QVERIFY2(shot.pixel(x, y) != white,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+    // Raised: the top and left edges are lighter than the bottom and right ones.
+    const int midX = shot.width() / 2;
+    const int midY = shot.height() / 2;
+    for (int depth = 0; depth < border; ++depth) {
+        QCOMPARE(shot.pixel(midX, depth), shot.pixel(depth, midY));
+        QCOMPARE(shot.pixel(midX, shot.height() - 1 - depth),
+                 shot.pixel(shot.width() - 1 - depth, midY));
+    }
+    QVERIFY(qGray(shot.pixel(midX, 0)) > qGray(shot.pixel(midX, shot.height() - 1)));
+    // The client area is the splash's white with its frame in place, as before.
+    QCOMPARE(shot.pixel(client.topLeft()), white);
+    QCOMPARE(shot.pixel(client.bottomRight()), white);
+    auto *frame = splash.findChild<QWidget *>(QStringLiteral("Frame1"));
+    QCOMPARE(frame->geometry(), QRect(client.topLeft() + QPoint(10, 4), QSize(472, 270)));
+    QCOMPARE(shot.copy(frame->geometry()),
+             frame->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void SplashTest::closesByItselfAfterThreeSeconds()
