@@ -9,7 +9,9 @@ packages=(
     qt6-svg-dev                                      # the SVG artwork of the windows
     fonts-liberation                                 # metric-compatible Arial and Courier New
     iproute2 util-linux procps                       # the test lab: ip, unshare, nsenter, sysctl
-    libcap2-bin                                      # setcap, for the ping window's ICMP socket
+    libcap2-bin                                      # setcap, getcap: the ping helper's capability
+    dpkg-dev file binutils                           # the package: dependencies from the binaries
+    lintian desktop-file-utils appstream             # checking the package, its menu entry, metainfo
     xvfb xauth                                       # running the windows without a display
 )
 

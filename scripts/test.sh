@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build (gcc),
 # and one with AddressSanitizer and UndefinedBehaviorSanitizer (clang) that also runs the
-# fuzz targets for a bounded time. Warnings are errors in both.
+# fuzz targets for a bounded time. Warnings are errors in both. The normal build also makes
+# the Debian package and checks it (tests labelled "package").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

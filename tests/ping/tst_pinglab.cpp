@@ -3,15 +3,17 @@
 // prohibited, missing and looping routes; the lab itself has local unreachable and prohibit
 // routes. Each echo case runs twice: once on the unprivileged datagram socket (the group
 // admitted by ping_group_range, CAP_NET_RAW dropped) and once on the raw socket
-// (ping_group_range admitting nobody).
+// (ping_group_range admitting nobody). With neither, echoes go through the ping helper.
 #include "LabGuard.h"
 #include "ping/IcmpEcho.h"
+#include "ping/PingHelper.h"
 #include "ping/PingWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -20,9 +22,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/securebits.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -84,6 +88,32 @@ public:
 private:
     __user_cap_header_struct m_header{};
     std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> m_saved{};
+    bool m_ok = false;
+};
+
+// Programs that this thread starts get no capability from running as root (SECBIT_NOROOT),
+// as for an ordinary user: the ping helper then has only what its file grants it.
+class ChildrenWithoutRootCaps
+{
+public:
+    ChildrenWithoutRootCaps()
+        : m_saved(::prctl(PR_GET_SECUREBITS, 0, 0, 0, 0))
+    {
+        m_ok = m_saved >= 0 &&
+               ::prctl(PR_SET_SECUREBITS, static_cast<unsigned long>(m_saved) | SECBIT_NOROOT, 0, 0,
+                       0) == 0;
+    }
+    ~ChildrenWithoutRootCaps()
+    {
+        if (m_ok)
+            ::prctl(PR_SET_SECUREBITS, static_cast<unsigned long>(m_saved), 0, 0, 0);
+    }
+    ChildrenWithoutRootCaps(const ChildrenWithoutRootCaps &) = delete;
+    ChildrenWithoutRootCaps &operator=(const ChildrenWithoutRootCaps &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    int m_saved;
     bool m_ok = false;
 };
 
@@ -227,6 +257,11 @@ private Q_SLOTS:
     void absentHostTimesOut();
     void refusedWithoutSending_data();
     void refusedWithoutSending();
+    void helperEcho_data();
+    void helperEcho();
+    void helperRefusesArguments_data();
+    void helperRefusesArguments();
+    void helperKeepsNoCapability();
     void pingWindowRealRun();
 
 private:
@@ -453,13 +488,97 @@ void TestPingLab::refusedWithoutSending()
 void TestPingLab::noIcmpSocket()
 {
     // Neither kind of ICMP socket can be opened: our group is not admitted (as in a fresh
-    // namespace; this runs first) and CAP_NET_RAW is gone.
+    // namespace; this runs first) and CAP_NET_RAW is gone; nor can the helper, which has no
+    // file capability in the build tree.
     VORLANE_ECHO_PATH(false);
     const WithoutNetRaw withoutRaw;
     QVERIFY(withoutRaw.ok());
+    const ChildrenWithoutRootCaps childrenWithoutCaps;
+    QVERIFY(childrenWithoutCaps.ok());
     EchoReply reply;
     QCOMPARE(SendEcho(hostIp("PEER"), reply), EchoStatusNotSent);
     QCOMPARE(EchoStatusText(reply.status), QStringLiteral("Unknown Response"));
+}
+
+void TestPingLab::helperEcho_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("status");
+    QTest::addRow("reply") << hostIp("PEER") << 0;
+    QTest::addRow("reply, leading zeros") << QStringLiteral("010.077.001.002") << 0;
+    QTest::addRow("local prohibit route") << QStringLiteral("10.97.0.1") << 11018;
+    QTest::addRow("no answer") << hostIp("QUIET") << EchoStatusTimedOut;
+}
+
+void TestPingLab::helperEcho()
+{
+    QFETCH(QString, address);
+    QFETCH(int, status);
+    // Neither socket in this process: the echo goes through the helper, which as a child of
+    // root gets its capability as the installed one gets it from its file.
+    VORLANE_ECHO_PATH(false);
+    const WithoutNetRaw withoutRaw;
+    QVERIFY(withoutRaw.ok());
+    QVERIFY(!PingHelperPath().isEmpty());
+    EchoReply reply;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(SendEcho(address, reply), status);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(reply.status, status);
+    if (status == EchoStatusSuccess) {
+        QCOMPARE(reply.ttl, 64);
+        QVERIFY(reply.roundTripMs < 200);
+    }
+    if (status == EchoStatusTimedOut)
+        QVERIFY2(elapsed >= 990 && elapsed < 1500, QByteArray::number(elapsed).constData());
+    else
+        QVERIFY(elapsed < 500);
+}
+
+void TestPingLab::helperRefusesArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addRow("none") << QStringList();
+    QTest::addRow("two addresses") << QStringList{hostIp("QUIET"), hostIp("QUIET")};
+    for (const char *text : {"", "010.77.1.5", "10.77.1", "10.77.1.5.", "10.77.1.5 ", " 10.77.1.5",
+                             "10.77.1.+5", "10.77.1.-5", "10.77.1.0x5", "10.77.1.256",
+                             "10.77.1.1005", "0.0.0.0", "255.255.255.255", "10.77.1.5/16"})
+        QTest::addRow("'%s'", text) << QStringList{QString::fromLatin1(text)};
+}
+
+void TestPingLab::helperRefusesArguments()
+{
+    QFETCH(QStringList, arguments);
+    const int quiet = rawSocketInHost("QUIET");
+    QVERIFY(quiet >= 0);
+    QProcess helper;
+    helper.start(PingHelperPath(), arguments);
+    QVERIFY(helper.waitForFinished(5000));
+    const bool arrived = !receiveIcmp(quiet, 100, isRequestFromTool).isEmpty();
+    ::close(quiet);
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 2);
+    QCOMPARE(helper.readAllStandardOutput(), QByteArray());
+    QVERIFY(!arrived);
+}
+
+void TestPingLab::helperKeepsNoCapability()
+{
+    // While it waits for the quiet host's reply the helper holds its socket but no
+    // capability, and cannot gain one back.
+    QProcess helper;
+    helper.start(PingHelperPath(), {hostIp("QUIET")});
+    QVERIFY(helper.waitForStarted(5000));
+    QTest::qWait(300);
+    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(helper.processId()));
+    QVERIFY(helper.waitForFinished(5000));
+    for (const char *line :
+         {"\nCapPrm:\t0000000000000000\n", "\nCapEff:\t0000000000000000\n",
+          "\nCapInh:\t0000000000000000\n", "\nCapAmb:\t0000000000000000\n", "\nNoNewPrivs:\t1\n"})
+        QVERIFY2(status.contains(line), status.constData());
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(helper.readAllStandardOutput(), QByteArray("status=11010 time=0 ttl=0\n"));
 }
 
 void TestPingLab::pingWindowRealRun()

@@ -3,8 +3,11 @@
 // Runs inside the test lab:
 //   tools/lab/lab-run --boards 3 -- build/default/tools/screenshots/vorlane-screenshots
 //   docs/screenshots
+// With --demo FIRMWARE RECEIVED-DIR OUTPUT-DIR it takes the demonstration lab's tour
+// instead (DemoTour.h).
 
 #include "BoardSimProcess.h"
+#include "DemoTour.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "status/StatusWindow.h"
@@ -39,6 +42,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage (inside the test lab): tools/lab/lab-run --boards 3 -- "
                              "vorlane-screenshots OUTPUT-DIR\n");
         return 2;
+    }
+    if (qstrcmp(argv[1], "--demo") == 0) {
+        if (argc != 5) {
+            std::fprintf(stderr, "usage: vorlane-screenshots --demo FIRMWARE RECEIVED-DIR "
+                                 "OUTPUT-DIR\n");
+            return 2;
+        }
+        return runDemoTour(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]));
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);

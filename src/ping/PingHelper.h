@@ -1,0 +1,26 @@
+#pragma once
+
+#include "EchoSocket.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace vorlane {
+
+// The ping helper, vorlane-ping-helper: a small program installed with the file capability
+// cap_net_raw that sends one echo to one address and reports it on standard output, one
+// line "status=S time=MS ttl=T". Processes without CAP_NET_RAW (the windows, the command
+// line) echo through it and so never need a capability themselves.
+inline constexpr char PingHelperName[] = "vorlane-ping-helper";
+
+// Where the helper is: in the libexec folder that belongs to this executable's bin folder
+// when installed, else beside the executable, else (for programs in the build tree) where
+// the build puts it. Empty when none exists.
+QString PingHelperPath();
+
+// One echo to address a.b.c.d through the helper; status -1 when there is no helper or it
+// could not send (for instance because it lacks its capability).
+EchoReply EchoThroughHelper(const std::array<std::uint8_t, 4> &address);
+
+} // namespace vorlane
