@@ -1,5 +1,6 @@
 #include "StatusWindow.h"
 
+#include "OutcomeAnnouncement.h"
 #include "ProgressScale.h"
 #include "ui_StatusWindow.h"
 
@@ -40,7 +41,15 @@ StatusWindow::StatusWindow(SessionState &session, QWidget *owner)
     showFinished(m_status.isFinished());
     showProgress(m_status.progressValue(), m_status.progressMaximum());
 
+    // Screen readers hear the outcome once it stands, not the working texts before it; it
+    // is told before Close takes the focus.
+    const auto announce = [this] {
+        if (m_status.isFinished())
+            announceOutcome(*ui->lblTxt, *ui->cmdOK);
+    };
     connect(&m_status, &StatusSession::textChanged, ui->lblTxt, &QLabel::setText);
+    connect(&m_status, &StatusSession::textChanged, this, announce);
+    connect(&m_status, &StatusSession::finishedChanged, this, announce);
     connect(&m_status, &StatusSession::finishedChanged, this, &StatusWindow::showFinished);
     connect(&m_status, &StatusSession::progressChanged, this, &StatusWindow::showProgress);
     connect(ui->cmdOK, &QPushButton::clicked, &m_status, &StatusSession::cmdOK_Click);
