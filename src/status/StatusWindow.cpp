@@ -41,15 +41,13 @@ StatusWindow::StatusWindow(SessionState &session, QWidget *owner)
     showFinished(m_status.isFinished());
     showProgress(m_status.progressValue(), m_status.progressMaximum());
 
-    // Screen readers hear the outcome once it stands, not the working texts before it; it
-    // is told before Close takes the focus.
-    const auto announce = [this] {
-        if (m_status.isFinished())
-            announceOutcome(*ui->lblTxt, *ui->cmdOK);
-    };
     connect(&m_status, &StatusSession::textChanged, ui->lblTxt, &QLabel::setText);
-    connect(&m_status, &StatusSession::textChanged, this, announce);
-    connect(&m_status, &StatusSession::finishedChanged, this, announce);
+    // Screen readers hear each outcome as it comes, not the working texts, which may change
+    // while an outcome is still on show; it is told before Close takes the focus.
+    connect(&m_status, &StatusSession::finishedChanged, this, [this](bool finished) {
+        if (finished)
+            announceOutcome(*ui->lblTxt, *ui->cmdOK);
+    });
     connect(&m_status, &StatusSession::finishedChanged, this, &StatusWindow::showFinished);
     connect(&m_status, &StatusSession::progressChanged, this, &StatusWindow::showProgress);
     connect(ui->cmdOK, &QPushButton::clicked, &m_status, &StatusSession::cmdOK_Click);

@@ -418,22 +418,31 @@ void AccessibilityTest::outcomeIsAnnounced_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("nextRowIndex");
-    QTest::addColumn<QString>("outcome");
+    // Instead of starting the operation: a failed upload whose board then closes the
+    // connection, so that the window runs again after an outcome.
+    QTest::addColumn<bool>("closedAfterFailure");
+    QTest::addColumn<QStringList>("outcomes");
     QTest::newRow("search without boards")
-        << int(Searching) << 1 << QStringLiteral("Procura sem resultados");
+        << int(Searching) << 1 << false << QStringList{QStringLiteral("Procura sem resultados")};
     QTest::newRow("search with boards")
-        << int(Searching) << 3 << QStringLiteral("Procura completa");
-    QTest::newRow("write not confirmed") << int(Writing) << 1 << QStringLiteral("Falha ao gravar");
+        << int(Searching) << 3 << false << QStringList{QStringLiteral("Procura completa")};
+    QTest::newRow("write not confirmed")
+        << int(Writing) << 1 << false << QStringList{QStringLiteral("Falha ao gravar")};
     // A window that opens already finished announces as well.
     QTest::newRow("write done at once")
-        << int(WriteDone) << 1 << QStringLiteral("Gravação completa");
+        << int(WriteDone) << 1 << false << QStringList{QStringLiteral("Gravação completa")};
+    QTest::newRow("upload closed after a failure")
+        << int(Uploading) << 1 << true
+        << QStringList{QStringLiteral("Falha ao carregar firmware"),
+                       QStringLiteral("Carregamento de firmware completo")};
 }
 
 void AccessibilityTest::outcomeIsAnnounced()
 {
     QFETCH(int, state);
     QFETCH(int, nextRowIndex);
-    QFETCH(QString, outcome);
+    QFETCH(bool, closedAfterFailure);
+    QFETCH(QStringList, outcomes);
     SessionState session;
     session.operationState = state;
     session.nextRowIndex = static_cast<std::int16_t>(nextRowIndex);
@@ -444,25 +453,37 @@ void AccessibilityTest::outcomeIsAnnounced()
     seenEvents.clear();
     QAccessible::installUpdateHandler(recordEvent);
 
-    window.status().ShowMsg();
-    QTRY_VERIFY_WITH_TIMEOUT(window.status().isFinished(), 3000);
+    const auto alerts = [&] {
+        QStringList names;
+        for (const SeenEvent &event : std::as_const(seenEvents)) {
+            if (event.object == window.lblTxt() && event.type == QAccessible::Alert)
+                names << event.name;
+        }
+        return names;
+    };
+    if (closedAfterFailure) {
+        window.status().CloseWindow();
+        window.status().winsockUP_Close();
+    } else {
+        window.status().ShowMsg();
+    }
+    // An alert for each outcome; the working texts are not announced.
+    QTRY_COMPARE_WITH_TIMEOUT(alerts(), outcomes, 3000);
+    QVERIFY(window.status().isFinished());
+    QTest::qWait(50);
     QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(alerts(), outcomes);
 
-    QList<SeenEvent> alerts;
+    // Close takes the focus with the outcome as its description, which is read with it.
     QList<SeenEvent> closeFocused;
     for (const SeenEvent &event : std::as_const(seenEvents)) {
-        if (event.object == window.lblTxt() && event.type == QAccessible::Alert)
-            alerts << event;
         if (event.object == window.cmdOK() && event.type == QAccessible::Focus)
             closeFocused << event;
     }
-    // One alert, for the outcome: the working text is not announced.
-    QCOMPARE(alerts.size(), 1);
-    QCOMPARE(alerts.first().name, outcome);
-    // Close takes the focus with the outcome as its description, which is read with it.
-    QCOMPARE(closeFocused.size(), 1);
+    QVERIFY(!closeFocused.isEmpty());
     QCOMPARE(closeFocused.first().name, QStringLiteral("Close"));
-    QCOMPARE(closeFocused.first().description, outcome);
+    QCOMPARE(closeFocused.first().description, outcomes.first());
+    QCOMPARE(accessibleText(window.cmdOK(), QAccessible::Description), outcomes.last());
 }
 
 void AccessibilityTest::searchChooseAndWriteByKeyboard()
