@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev   # toolchains; clang for sanitizers and libFuzzer
     qt6-base-dev qt6-base-dev-tools libgl-dev        # Qt 6 Widgets, Network, Test; uic, moc, rcc
     qt6-svg-dev                                      # the SVG artwork of the windows
+    qt6-base-private-dev                             # the accessibility test turns Qt's on offscreen
     fonts-liberation                                 # metric-compatible Arial and Courier New
     iproute2 util-linux procps                       # the test lab: ip, unshare, nsenter, sysctl
     libcap2-bin                                      # setcap, getcap: the ping helper's capability

@@ -1,8 +1,12 @@
 #include "MainWindow.h"
 
+#include "AccessibleNames.h"
 #include "BuildInfo.h"
 #include "FirewallShortcut.h"
 #include "InfoBox.h"
+#include "KeyboardOrder.h"
+#include "MainWindowAccessible.h"
+#include "RowActivationKeys.h"
 #include "SplashWindow.h"
 #include "VersionText.h"
 #include "discovery/BoardSearch.h"
@@ -57,6 +61,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(std::make_unique<Ui::MainWindow>())
     , m_link(m_session)
 {
+    installMainWindowAccessible();
     ui->setupUi(this);
     setFixedSize(582, 482);
     m_rows = std::make_unique<BoardListView>(*ui->ListBoards);
@@ -74,12 +79,16 @@ MainWindow::MainWindow(QWidget *parent)
         ui->TabStrip1->setTabToolTip(index, QString::fromUtf8(tooltip));
     }
     createToolbar();
+    nameControls(*this, *ui->Toolbar1);
+    setUpKeyboardOrder(*this, *ui->Toolbar1);
 
     m_discovery->setRowClick(
         [this](const QString &key) { m_editor->showBoard(m_session, *m_discovery, key); });
-    connect(ui->ListBoards, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+    const auto takeRow = [this](QTreeWidgetItem *item) {
         m_editor->showBoard(m_session, *m_discovery, item->text(0));
-    });
+    };
+    connect(ui->ListBoards, &QTreeWidget::itemClicked, this, takeRow);
+    new RowActivationKeys(*ui->ListBoards, takeRow);
     connect(ui->TabStrip1, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             m_editor->switchToTab(index + 1);

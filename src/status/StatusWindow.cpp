@@ -1,6 +1,7 @@
 #include "StatusWindow.h"
 
 #include "LabelTextFit.h"
+#include "OutcomeAnnouncement.h"
 #include "ProgressScale.h"
 #include "ui_StatusWindow.h"
 
@@ -41,6 +42,12 @@ StatusWindow::StatusWindow(SessionState &session, QWidget *owner)
     showProgress(m_status.progressValue(), m_status.progressMaximum());
 
     connect(&m_status, &StatusSession::textChanged, this, &StatusWindow::showText);
+    // Screen readers hear each outcome as it comes, not the working texts, which may change
+    // while an outcome is still on show; it is told before Close takes the focus.
+    connect(&m_status, &StatusSession::finishedChanged, this, [this](bool finished) {
+        if (finished)
+            announceOutcome(*ui->lblTxt, *ui->cmdOK);
+    });
     connect(&m_status, &StatusSession::finishedChanged, this, &StatusWindow::showFinished);
     connect(&m_status, &StatusSession::progressChanged, this, &StatusWindow::showProgress);
     connect(ui->cmdOK, &QPushButton::clicked, &m_status, &StatusSession::cmdOK_Click);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vorlane {
+
+// Enter or Space on the list's current row does what a click on it does; the arrow keys
+// keep only moving the current row.
+class RowActivationKeys : public QObject
+{
+public:
+    using Activate = std::function<void(QTreeWidgetItem *item)>;
+
+    RowActivationKeys(QTreeWidget &list, Activate activate);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTreeWidget &m_list;
+    Activate m_activate;
+};
+
+} // namespace vorlane
