@@ -3,7 +3,7 @@
 #include "BoardListView.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <QWidget>
 #include <functional>
@@ -15,7 +15,9 @@ class MainWindow;
 
 namespace vorlane {
 
+class CommandServices;
 class SettingsEditor;
+class WindowServices;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
 // configuration sockets and the session's shared values for the whole run.
@@ -47,8 +49,16 @@ public:
     // Runs the command of a toolbar button's key; an unknown key does nothing.
     void dispatch(const QString &key);
 
-    // What "Sair" and the close box do: end the program at once. Tests replace it.
+    // What "Sair" and the close box do: end the process at once, from the event that
+    // delivers the click, whatever command is on its way. Tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+
+    // How the commands reach the user: the window's boxes, dialogs and status window, or
+    // (tests) other services, whose status run must return only once the status has
+    // closed, as the window's does; nullptr restores the window's own.
+    void setServices(CommandServices *services);
+    CommandServices &services() { return *m_services; }
+    CommandServices &windowServices();
 
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
@@ -60,13 +70,12 @@ protected:
 
 private:
     void createToolbar();
-    void ShowMsgWindow();
+    void showBoard(const QString &key);
     void SearchBoards();
     void WriteSettings();
     void UploadFirmware();
     void showPing();
     void exitProgram();
-    void showReplyFailure(const QString &description);
 
     std::unique_ptr<Ui::MainWindow> ui;
     SessionState m_session;
@@ -74,6 +83,8 @@ private:
     std::unique_ptr<BoardListView> m_rows;
     std::unique_ptr<BoardDiscovery> m_discovery;
     std::unique_ptr<SettingsEditor> m_editor;
+    std::unique_ptr<WindowServices> m_windowServices;
+    CommandServices *m_services = nullptr;
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.

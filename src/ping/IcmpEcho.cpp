@@ -1,7 +1,7 @@
 #include "IcmpEcho.h"
 
-#include "DottedAddress.h"
 #include "PingHelper.h"
+#include "net/DottedAddress.h"
 
 #include <QRandomGenerator>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
 #include "app/AccessibleNames.h"
-#include "app/InfoBox.h"
+#include "FakeServices.h"
 #include "app/MainWindow.h"
 #include "protocol/Messages.h"
 #include "status/StatusWindow.h"
@@ -30,6 +30,7 @@
 #include <qpa/qplatformintegration.h>
 
 using namespace vorlane;
+using vorlane::test::FakeServices;
 using vorlane::test::BoardSimProcess;
 
 namespace {
@@ -127,7 +128,7 @@ private:
     void closeStatusByKeyboard(QString &outcome);
 
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_infos;
+    std::unique_ptr<FakeServices> m_services;
 };
 
 void AccessibilityTest::initTestCase()
@@ -144,19 +145,20 @@ void AccessibilityTest::initTestCase()
 void AccessibilityTest::init()
 {
     VORLANE_REQUIRE_LAB();
-    m_infos.clear();
-    setInfoHook([this](const QString &prompt) { m_infos << prompt; });
     m_window = std::make_unique<MainWindow>();
     m_window->setExitHandler([] {});
+    // Informations from the fakes; the status in the real window.
+    m_services = std::make_unique<FakeServices>();
+    m_services->statusWindows = &m_window->windowServices();
+    m_window->setServices(m_services.get());
     m_window->load({.showSplash = false});
 }
 
 void AccessibilityTest::cleanup()
 {
     QAccessible::installUpdateHandler(nullptr);
-    setStatusWindowHook({});
-    setInfoHook({});
     m_window.reset();
+    m_services.reset();
 }
 
 bool AccessibilityTest::activate()
@@ -185,17 +187,19 @@ bool AccessibilityTest::tabTo(const QString &name)
 
 void AccessibilityTest::closeStatusByKeyboard(QString &outcome)
 {
-    setStatusWindowHook([&outcome](StatusWindow &window) {
-        auto *poll = new QTimer(&window);
-        connect(poll, &QTimer::timeout, &window, [&window, &outcome, poll] {
-            if (!window.status().isFinished() || !window.cmdOK()->hasFocus())
+    m_services->statusShown = [this, &outcome](StatusSession &) {
+        auto *poll = new QTimer(m_window.get());
+        connect(poll, &QTimer::timeout, poll, [&outcome, poll] {
+            auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
+            if (!window || !window->status().isFinished() || !window->cmdOK()->hasFocus())
                 return;
+            poll->deleteLater();
             poll->stop();
-            outcome = window.lblTxt()->text();
+            outcome = window->lblTxt()->text();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         poll->start(10);
-    });
+    };
 }
 
 void AccessibilityTest::mainWindowIsAWindow()
@@ -446,7 +450,8 @@ void AccessibilityTest::outcomeIsAnnounced()
     SessionState session;
     session.operationState = state;
     session.nextRowIndex = static_cast<std::int16_t>(nextRowIndex);
-    StatusWindow window(session);
+    StatusSession status(session);
+    StatusWindow window(status);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -529,7 +534,7 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
     press(Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(session.selectedBoardKey, secondMac);
     QVERIFY(list->topLevelItem(1)->isSelected());
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_services->infos.isEmpty());
 
     // Write: Tab on to "Gravar", Space; Enter on Close.
     const qsizetype from = sim.lines().size();

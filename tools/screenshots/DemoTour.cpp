@@ -1,11 +1,11 @@
 #include "DemoTour.h"
 
 #include "BoardSimProcess.h"
-#include "app/InfoBox.h"
 #include "app/MainWindow.h"
-#include "firmware/FirmwareUpload.h"
+#include "status/CommandServices.h"
 #include "status/StatusWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,29 +22,68 @@ using namespace vorlane;
 
 namespace {
 
-// Runs a toolbar command; its status window is closed once the operation is finished and
-// closeWhen (if any) holds, or after ten seconds. Returns the status window's outcome.
-QString runCommand(MainWindow &window, const char *key, std::function<bool()> closeWhen = {})
+// The window's own services, but informations go to the terminal, the firmware file is the
+// demo's, and each status window is closed once its operation is finished and closeWhen (if
+// any) holds, or after ten seconds, keeping its outcome.
+class DemoServices : public CommandServices
 {
-    QString outcome;
-    setStatusWindowHook([&](StatusWindow &status) {
+public:
+    explicit DemoServices(CommandServices &window) : m_window(window) {}
+
+    void processEvents() override { m_window.processEvents(); }
+    bool pause(unsigned long ms, std::function<void()> next) override
+    {
+        return m_window.pause(ms, std::move(next));
+    }
+    void showInfo(const QString &prompt) override
+    {
+        std::fprintf(stderr, "information box: %s\n", qPrintable(prompt));
+    }
+    void showReplyFailure(const QString &description) override
+    {
+        m_window.showReplyFailure(description);
+    }
+    void focusControl(QStringView objectName) override { m_window.focusControl(objectName); }
+    // The upload pings the board first, for real: the lab's root may open a raw socket.
+    std::int32_t sendEcho(const QString &address) override { return m_window.sendEcho(address); }
+    std::optional<QString> chooseFirmwareFile() override { return firmwarePath; }
+    void runStatusWindow(StatusSession &status, std::function<void()> closed) override
+    {
         QElapsedTimer clock;
         clock.start();
-        auto *poll = new QTimer(&status);
-        QObject::connect(poll, &QTimer::timeout, &status, [&, clock, poll] {
-            const bool ready = status.status().isFinished() && (!closeWhen || closeWhen());
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&, clock] {
+            auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            const bool ready = status.isFinished() && (!closeWhen || closeWhen());
             if (!ready && clock.elapsed() < 10000)
                 return;
-            poll->stop();
-            outcome = status.lblTxt()->text();
-            QTest::mouseClick(status.cmdOK(), Qt::LeftButton);
+            poll.stop();
+            outcome = window->lblTxt()->text();
+            QTest::mouseClick(window->cmdOK(), Qt::LeftButton);
         });
-        poll->start(20);
-    });
+        poll.start(20);
+        m_window.runStatusWindow(status, std::move(closed));
+    }
+
+    QString firmwarePath;
+    std::function<bool()> closeWhen;
+    QString outcome;
+
+private:
+    CommandServices &m_window;
+};
+
+// Runs a toolbar command and returns its status window's outcome.
+QString runCommand(MainWindow &window, DemoServices &services, const char *key,
+                   std::function<bool()> closeWhen = {})
+{
+    services.outcome.clear();
+    services.closeWhen = std::move(closeWhen);
     window.dispatch(QString::fromLatin1(key));
-    setStatusWindowHook({});
-    std::fprintf(stderr, "%s: \"%s\"\n", key, qPrintable(outcome));
-    return outcome;
+    std::fprintf(stderr, "%s: \"%s\"\n", key, qPrintable(services.outcome));
+    return services.outcome;
 }
 
 bool expect(bool ok, const char *what)
@@ -76,19 +115,18 @@ int runDemoTour(const QString &firmwarePath, const QString &receivedDir, const Q
         return 2;
     }
     const QByteArray firmware = firmwareFile.readAll();
-    setInfoHook([](const QString &prompt) {
-        std::fprintf(stderr, "information box: %s\n", qPrintable(prompt));
-    });
-
     MainWindow window;
     window.setExitHandler([] {});
+    DemoServices services(window.windowServices());
+    services.firmwarePath = firmwarePath;
+    window.setServices(&services);
     window.load({.showSplash = false});
     window.show();
     bool ok = QTest::qWaitForWindowExposed(&window);
 
     // The late board answers after 1.5 s, while the status window is still open.
     auto *list = window.findChild<QTreeWidget *>(QStringLiteral("ListBoards"));
-    ok = expect(runCommand(window, MainWindow::KeySearch,
+    ok = expect(runCommand(window, services, MainWindow::KeySearch,
                            [&] { return list->topLevelItemCount() == boards; }) ==
                     QStringLiteral("Procura completa"),
                 "search") &&
@@ -99,18 +137,14 @@ int runDemoTour(const QString &firmwarePath, const QString &receivedDir, const Q
     ok = expect(window.grab().save(picture), qPrintable(picture)) && ok;
 
     window.findChild<QLineEdit *>(QStringLiteral("txtServerPort"))->setText(QStringLiteral("2101"));
-    ok = expect(runCommand(window, MainWindow::KeyWrite) == QStringLiteral("Gravação completa"),
+    ok = expect(runCommand(window, services, MainWindow::KeyWrite) == QStringLiteral("Gravação completa"),
                 "write") &&
          ok;
 
-    // The upload pings the board first, for real: the lab's root may open a raw socket.
-    setFirmwareFileHook([&](QWidget *) { return std::optional<QString>(firmwarePath); });
-    ok = expect(runCommand(window, MainWindow::KeyUpload) ==
+    ok = expect(runCommand(window, services, MainWindow::KeyUpload) ==
                     QStringLiteral("Carregamento de firmware completo"),
                 "firmware upload") &&
          ok;
-    setFirmwareFileHook({});
     ok = expect(receivedIntact(receivedDir, firmware), "firmware received intact") && ok;
-    setInfoHook({});
     return ok ? 0 : 1;
 }
