@@ -99,7 +99,9 @@ MainWindow::MainWindow(QWidget *parent)
     setUpKeyboardOrder(*this, *ui->Toolbar1);
 
     m_discovery->setRowClick([this](const QString &key) { showBoard(key); });
-    const auto takeRow = [this](QTreeWidgetItem *item) { showBoard(item->text(0)); };
+    const auto takeRow = [this](QTreeWidgetItem *item) {
+        showBoard(item->text(0));
+    };
     connect(ui->ListBoards, &QTreeWidget::itemClicked, this, takeRow);
     new RowActivationKeys(*ui->ListBoards, takeRow);
     connect(ui->TabStrip1, &QTabBar::currentChanged, this, [this](int index) {

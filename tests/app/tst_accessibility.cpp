@@ -1,7 +1,7 @@
 #include "BoardSimProcess.h"
+#include "FakeServices.h"
 #include "LabGuard.h"
 #include "app/AccessibleNames.h"
-#include "FakeServices.h"
 #include "app/MainWindow.h"
 #include "protocol/Messages.h"
 #include "status/StatusWindow.h"
@@ -30,8 +30,8 @@
 #include <qpa/qplatformintegration.h>
 
 using namespace vorlane;
-using vorlane::test::FakeServices;
 using vorlane::test::BoardSimProcess;
+using vorlane::test::FakeServices;
 
 namespace {
 

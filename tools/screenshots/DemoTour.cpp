@@ -28,7 +28,9 @@ namespace {
 class DemoServices : public CommandServices
 {
 public:
-    explicit DemoServices(CommandServices &window) : m_window(window) {}
+    explicit DemoServices(CommandServices &window)
+        : m_window(window)
+    {}
 
     void processEvents() override { m_window.processEvents(); }
     bool pause(unsigned long ms, std::function<void()> next) override
@@ -137,7 +139,8 @@ int runDemoTour(const QString &firmwarePath, const QString &receivedDir, const Q
     ok = expect(window.grab().save(picture), qPrintable(picture)) && ok;
 
     window.findChild<QLineEdit *>(QStringLiteral("txtServerPort"))->setText(QStringLiteral("2101"));
-    ok = expect(runCommand(window, services, MainWindow::KeyWrite) == QStringLiteral("Gravação completa"),
+    ok = expect(runCommand(window, services, MainWindow::KeyWrite) ==
+                    QStringLiteral("Gravação completa"),
                 "write") &&
          ok;
 
