@@ -74,6 +74,8 @@ MainWindow::MainWindow(QWidget *parent)
         ui->TabStrip1->setTabToolTip(index, QString::fromUtf8(tooltip));
     }
     createToolbar();
+    m_boardListMenu = new BoardListMenu(
+        *ui->ListBoards, [this] { return m_discovery->listCsv(); }, this);
 
     m_discovery->setRowClick(
         [this](const QString &key) { m_editor->showBoard(m_session, *m_discovery, key); });
@@ -85,7 +87,9 @@ MainWindow::MainWindow(QWidget *parent)
             m_editor->switchToTab(index + 1);
     });
     connect(&m_link, &ConfigLink::searchReply, this,
-            [this](const BoardConfig &record) { m_discovery->BoardAdd(record); });
+            [this](const BoardConfig &record, const ReplyOrigin &origin) {
+                m_discovery->BoardAdd(record, origin);
+            });
     connect(&m_link, &ConfigLink::writeConfirmation, this,
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
     connect(&m_link, &ConfigLink::messageFailed, this, &MainWindow::showReplyFailure);

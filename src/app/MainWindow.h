@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardListMenu.h"
 #include "BoardListView.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
@@ -54,6 +55,7 @@ public:
     BoardDiscovery &discovery() { return *m_discovery; }
     ConfigLink &link() { return m_link; }
     SettingsEditor &editor() { return *m_editor; }
+    BoardListMenu &boardListMenu() { return *m_boardListMenu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<BoardListView> m_rows;
     std::unique_ptr<BoardDiscovery> m_discovery;
     std::unique_ptr<SettingsEditor> m_editor;
+    BoardListMenu *m_boardListMenu = nullptr;
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.

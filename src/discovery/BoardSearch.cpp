@@ -5,14 +5,20 @@
 namespace vorlane {
 
 void SearchBoards(SessionState &session, BoardDiscovery &discovery, ConfigLink &link,
-                  const RequestRoute &route, const std::function<void()> &showMsgWindow)
+                  const RequestRoute &route, const std::function<void()> &showMsgWindow,
+                  const AdapterSource &adapters)
 {
     discovery.BoardRemove();
     session.operationState = Searching;
     const QByteArray request = findRequest();
+    const QList<NetworkAdapter> all = adapters.adapters();
+    const QList<NetworkAdapter> searched =
+        route.direct ? QList<NetworkAdapter>{} : searchAdapters(all);
+    discovery.setSearchAdapters(searched, localAddresses(all));
     if (route.direct) {
         link.startDirect(route.directAddress);
-    } else if (!link.broadcast(request)) {
+    } else if (sendThroughEach(searched,
+                               [&](int index) { return link.broadcast(request, index); }) == 0) {
         return;
     }
     showMsgWindow();

@@ -22,7 +22,7 @@ void WriteSettings(SessionState &session, SettingsEditor &editor, ConfigLink &li
     if (route.direct) {
         // The link's connect event sends SETT with the current record.
         link.startDirect(route.directAddress);
-    } else if (!link.broadcast(settRequest(session.currentRecord))) {
+    } else if (!link.broadcast(settRequest(session.currentRecord), session.selectedBoardAdapter)) {
         ShowInfo(QString::fromUtf16(WriteGeneralMessage));
         return;
     }

@@ -124,7 +124,7 @@ void UploadFirmware(const UploadControls &controls, SessionState &session, Confi
     } else {
         // A request that cannot be sent is not reported: the board may take the stream all
         // the same.
-        link.broadcast(firsRequest(session.currentRecord));
+        link.broadcast(firsRequest(session.currentRecord), session.selectedBoardAdapter);
     }
     session.firmwareTargetAddress = controls.chkDirect ? controls.txtDirectIP : controls.txtIP;
     QThread::msleep(controls.chkDirect ? DirectPauseMs : BroadcastPauseMs);
