@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,8 @@ private:
     // Starts the five boards of the warning cases and searches: rows in this order,
     // A B on network 1, then C D E on network 2.
     bool searchWarningBoards();
+    // Runs a toolbar command; its status window is closed once it shows its outcome and
+    // closeWhen holds (or 4 s have passed). Returns the outcome shown.
     QString runCommand(const QString &key, std::function<bool()> closeWhen = {});
     QTreeWidget *list() const
     {
@@ -161,8 +164,11 @@ QString AdaptersLabTest::runCommand(const QString &key, std::function<bool()> cl
     QString outcome;
     setStatusWindowHook([&](StatusWindow &window) {
         auto *poll = new QTimer(&window);
-        connect(poll, &QTimer::timeout, &window, [&window, &outcome, closeWhen] {
-            if (!window.status().isFinished() || (closeWhen && !closeWhen()))
+        // The user waits for closeWhen, but not for ever.
+        const QDeadlineTimer patience(4000);
+        connect(poll, &QTimer::timeout, &window, [&window, &outcome, closeWhen, patience] {
+            if (!window.status().isFinished() ||
+                (closeWhen && !closeWhen() && !patience.hasExpired()))
                 return;
             outcome = window.lblTxt()->text();
             QTest::mouseClick(window.cmdOK(), Qt::LeftButton);
