@@ -289,6 +289,10 @@ void TestBoardListReport::writeGoesThroughTheBoardsAdapter()
     discovery.setSearchAdapters({Plant, Office}, {});
     discovery.BoardAdd(board(1, "10.78.0.11"), via(Office, "10.78.0.11"));
     QCOMPARE(session.selectedBoardAdapter, Office.index);
+    // The same board answering on the other adapter too: listed once, its first answer kept.
+    discovery.BoardAdd(board(1, "10.78.0.11"), via(Plant, "10.78.0.11"));
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(discovery.origin(QStringLiteral("02:1A:0B:C4:00:01")).adapter.index, Office.index);
     discovery.BoardRemove();
     discovery.BoardAdd(board(1, "10.78.0.11"), {true, 0, QHostAddress()});
     QCOMPARE(session.selectedBoardAdapter, 0);
