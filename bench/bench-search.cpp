@@ -1,8 +1,10 @@
 // bench-search: how fast a broadcast search collects a thousand answering boards.
 //
 //     tools/lab/lab-run --boards 1000 -- build/default/bench/bench-search [--runs N]
+//     tools/lab/lab-run --board-ns 1=500 --board-ns 2=500 -- build/default/bench/bench-search
 //
-// Starts the board simulator on every lab address, broadcasts FIND through ConfigLink and
+// Starts the board simulator on every lab address (with --board-ns, one simulator in each
+// network's board namespace), broadcasts FIND through ConfigLink on every adapter and
 // collects the answers with BoardDiscovery, as a search does. For each run it prints the
 // boards listed out of the boards that answered, and the time from the last reply the
 // simulator sent (its log's steady-clock stamps) to the moment the collection was
@@ -10,6 +12,7 @@
 
 #include "BoardSimProcess.h"
 #include "discovery/BoardDiscovery.h"
+#include "discovery/NetworkAdapter.h"
 #include "protocol/ConfigLink.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 
 using namespace vorlane;
@@ -83,9 +87,12 @@ int main(int argc, char *argv[])
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::puts("usage: tools/lab/lab-run --boards N -- bench-search [--boards N] [--runs R]\n"
                   "       [--timeout MS] [--rcvbuf BYTES]\n"
-                  "Starts N simulated boards (default: all lab addresses), broadcasts FIND R\n"
-                  "times (default 5) and prints, per run, the boards listed out of the boards\n"
-                  "answering and the time from the last reply to the complete collection.");
+                  "       tools/lab/lab-run --board-ns 1=N1 --board-ns 2=N2 -- bench-search ...\n"
+                  "Starts N simulated boards (default: all lab addresses; with --board-ns the\n"
+                  "boards of both networks, --boards N split between them), broadcasts FIND\n"
+                  "through every adapter R times (default 5) and prints, per run, the boards\n"
+                  "listed out of the boards answering and the time from the last reply to the\n"
+                  "complete collection.");
         return 0;
     }
     if (qEnvironmentVariableIntValue("LAB_NETNS") != 1) {
@@ -96,20 +103,38 @@ int main(int argc, char *argv[])
     }
     if (qEnvironmentVariableIsEmpty("LAB_BOARD_SIM"))
         qputenv("LAB_BOARD_SIM", VORLANE_BOARD_SIM_PATH);
-    const int boards =
-        optionValue(args, QStringLiteral("--boards"), int(BoardSimProcess::labBoardIps().size()));
+    // Two networks when the lab has boards behind each bridge, else the lab's own addresses.
+    const bool twoNetworks =
+        !BoardSimProcess::netBoardIps(1).isEmpty() && !BoardSimProcess::netBoardIps(2).isEmpty();
+    const auto available = twoNetworks ? BoardSimProcess::netBoardIps(1).size() +
+                                             BoardSimProcess::netBoardIps(2).size()
+                                       : BoardSimProcess::labBoardIps().size();
+    const int boards = optionValue(args, QStringLiteral("--boards"), int(available));
     const int runs = optionValue(args, QStringLiteral("--runs"), 5);
     const int timeoutMs = optionValue(args, QStringLiteral("--timeout"), 5000);
-    if (boards < 1 || boards > BoardSimProcess::labBoardIps().size()) {
+    // Boards per simulator: one for the lab, or one per network namespace.
+    QList<int> shares{boards};
+    if (twoNetworks)
+        shares = {boards / 2, boards - boards / 2};
+    bool enough = boards >= 1;
+    for (qsizetype i = 0; i < shares.size() && twoNetworks; ++i)
+        enough = enough && shares[i] <= BoardSimProcess::netBoardIps(int(i) + 1).size();
+    if (!enough || boards > available) {
         std::fprintf(stderr, "bench-search: %d boards, but the lab has %lld addresses\n", boards,
-                     static_cast<long long>(BoardSimProcess::labBoardIps().size()));
+                     static_cast<long long>(available));
         return 2;
     }
 
-    BoardSimProcess sim;
-    if (!sim.start({QStringLiteral("--lab-boards"), QString::number(boards)}, 60000)) {
-        std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim.errorString()));
-        return 1;
+    std::vector<std::unique_ptr<BoardSimProcess>> sims;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        auto sim = std::make_unique<BoardSimProcess>();
+        if (twoNetworks)
+            sim->setNetwork(int(i) + 1);
+        if (!sim->start({QStringLiteral("--lab-boards"), QString::number(shares[i])}, 60000)) {
+            std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim->errorString()));
+            return 1;
+        }
+        sims.push_back(std::move(sim));
     }
     SessionState session;
     PlainRows rows;
@@ -129,29 +154,41 @@ int main(int argc, char *argv[])
     socklen_t length = sizeof bufferSize;
     ::getsockopt(static_cast<int>(link.udpSocket().socketDescriptor()), SOL_SOCKET, SO_RCVBUF,
                  &bufferSize, &length);
-    std::printf("bench-search: %d simulated boards, tool receive buffer %d bytes\n", boards,
+    const QList<NetworkAdapter> adapters = searchAdapters(systemAdapters().adapters());
+    QStringList names;
+    for (const NetworkAdapter &adapter : adapters)
+        names << adapter.name;
+    std::printf("bench-search: %d simulated boards (%s), FIND through %s, tool receive buffer "
+                "%d bytes\n",
+                boards, twoNetworks ? "two networks" : "one network", qPrintable(names.join(u' ')),
                 bufferSize);
+    discovery.setSearchAdapters(adapters, localAddresses(systemAdapters().adapters()));
 
     qint64 completeUs = 0;
     QEventLoop loop;
-    QObject::connect(&link, &ConfigLink::searchReply, &link, [&](const BoardConfig &record) {
-        discovery.BoardAdd(record);
-        if (discovery.collection().count() == boards) {
-            completeUs = nowUs();
-            loop.quit();
-        }
-    });
+    QObject::connect(&link, &ConfigLink::searchReply, &link,
+                     [&](const BoardConfig &record, const ReplyOrigin &origin) {
+                         discovery.BoardAdd(record, origin);
+                         if (discovery.collection().count() == boards) {
+                             completeUs = nowUs();
+                             loop.quit();
+                         }
+                     });
 
     QList<double> lags;
     int failures = 0;
     for (int run = 1; run <= runs; ++run) {
         discovery.BoardRemove();
         completeUs = 0;
-        const qsizetype mark = sim.lines().size();
+        std::vector<qsizetype> marks;
+        for (const auto &sim : sims)
+            marks.push_back(sim->lines().size());
         const qint64 dropsBefore = udpReceiveBufferErrors();
         session.operationState = Searching;
         const qint64 findUs = nowUs();
-        if (!link.broadcast(findRequest())) {
+        const QByteArray find = findRequest();
+        if (sendThroughEach(adapters, [&](int index) { return link.broadcast(find, index); }) ==
+            0) {
             std::fprintf(stderr, "bench-search: the broadcast failed\n");
             return 1;
         }
@@ -163,16 +200,18 @@ int main(int argc, char *argv[])
 
         // Every reply the simulator sent in this run, from its log.
         const auto isReply = BoardSimProcess::match(QStringLiteral("send"), QStringLiteral("IMIN"));
-        sim.waitForCount(isReply, boards, 2000, mark);
         qint64 firstReplyUs = 0, lastReplyUs = 0;
         int answering = 0;
-        for (const auto &line : sim.lines().sliced(mark)) {
-            if (!isReply(line))
-                continue;
-            const qint64 t = static_cast<qint64>(line.value(QLatin1String("t_us")).toDouble());
-            firstReplyUs = answering == 0 ? t : std::min(firstReplyUs, t);
-            lastReplyUs = std::max(lastReplyUs, t);
-            ++answering;
+        for (std::size_t k = 0; k < sims.size(); ++k) {
+            sims[k]->waitForCount(isReply, shares[qsizetype(k)], 2000, marks[k]);
+            for (const auto &line : sims[k]->lines().sliced(marks[k])) {
+                if (!isReply(line))
+                    continue;
+                const qint64 t = static_cast<qint64>(line.value(QLatin1String("t_us")).toDouble());
+                firstReplyUs = answering == 0 ? t : std::min(firstReplyUs, t);
+                lastReplyUs = std::max(lastReplyUs, t);
+                ++answering;
+            }
         }
         const auto listed = static_cast<int>(discovery.collection().count());
         const double lagMs = double(endUs - lastReplyUs) / 1000.0;
@@ -196,7 +235,9 @@ int main(int argc, char *argv[])
                     "%.2f ms, max %.2f ms (goal: under 50 ms)\n",
                     static_cast<long long>(lags.size()), runs, lags.front(), lags[lags.size() / 2],
                     lags.back());
-    if (!sim.stop())
-        std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim.errorString()));
+    for (const auto &sim : sims) {
+        if (!sim->stop())
+            std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim->errorString()));
+    }
     return failures == 0 && !lags.isEmpty() && lags.back() < 50.0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@ namespace vorlane {
 BoardListView::BoardListView(QTreeWidget &list)
     : m_list(list)
     , m_boardIcon(QStringLiteral(":/images/board.svg"))
+    , m_warningIcon(QStringLiteral(":/images/board-warning.svg"))
 {}
 
 void BoardListView::createColumn()
@@ -23,6 +24,7 @@ void BoardListView::addRow(int index, const QString &key)
     auto *item = new QTreeWidgetItem({key});
     item->setIcon(0, m_boardIcon);
     m_list.insertTopLevelItem(qBound(0, index - 1, m_list.topLevelItemCount()), item);
+    m_items.insert(key, item);
 }
 
 QString BoardListView::rowKey(int index) const
@@ -38,6 +40,7 @@ int BoardListView::rowCount() const
 
 void BoardListView::removeAllRows()
 {
+    m_items.clear();
     m_list.clear();
 }
 
@@ -47,6 +50,15 @@ void BoardListView::selectRow(int index)
         m_list.setCurrentItem(item);
         item->setSelected(true);
     }
+}
+
+void BoardListView::setRowNotes(const QString &key, const QString &toolTip, bool warning)
+{
+    QTreeWidgetItem *item = m_items.value(key);
+    if (!item)
+        return;
+    item->setToolTip(0, toolTip);
+    item->setIcon(0, warning ? m_warningIcon : m_boardIcon);
 }
 
 } // namespace vorlane

@@ -2,9 +2,11 @@
 
 #include "discovery/BoardListRows.h"
 
+#include <QHash>
 #include <QIcon>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vorlane {
 
@@ -23,10 +25,14 @@ public:
     int rowCount() const override;
     void removeAllRows() override;
     void selectRow(int index) override;
+    // A row with a warning shows the warning form of the board image.
+    void setRowNotes(const QString &key, const QString &toolTip, bool warning) override;
 
 private:
     QTreeWidget &m_list;
     QIcon m_boardIcon;
+    QIcon m_warningIcon;
+    QHash<QString, QTreeWidgetItem *> m_items;
 };
 
 } // namespace vorlane

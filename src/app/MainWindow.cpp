@@ -97,6 +97,8 @@ MainWindow::MainWindow(QWidget *parent)
     createToolbar();
     nameControls(*this, *ui->Toolbar1);
     setUpKeyboardOrder(*this, *ui->Toolbar1);
+    m_boardListMenu = new BoardListMenu(
+        *ui->ListBoards, [this] { return m_discovery->listCsv(); }, this);
 
     m_discovery->setRowClick([this](const QString &key) { showBoard(key); });
     const auto takeRow = [this](QTreeWidgetItem *item) {
@@ -109,7 +111,9 @@ MainWindow::MainWindow(QWidget *parent)
             m_editor->switchToTab(index + 1);
     });
     connect(&m_link, &ConfigLink::searchReply, this,
-            [this](const BoardConfig &record) { m_discovery->BoardAdd(record); });
+            [this](const BoardConfig &record, const ReplyOrigin &origin) {
+                m_discovery->BoardAdd(record, origin);
+            });
     connect(&m_link, &ConfigLink::writeConfirmation, this,
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
     connect(&m_link, &ConfigLink::messageFailed, this,

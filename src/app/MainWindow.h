@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardListMenu.h"
 #include "BoardListView.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
@@ -64,6 +65,7 @@ public:
     BoardDiscovery &discovery() { return *m_discovery; }
     ConfigLink &link() { return m_link; }
     SettingsEditor &editor() { return *m_editor; }
+    BoardListMenu &boardListMenu() { return *m_boardListMenu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<SettingsEditor> m_editor;
     std::unique_ptr<WindowServices> m_windowServices;
     CommandServices *m_services = nullptr;
+    BoardListMenu *m_boardListMenu = nullptr;
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "BoardCollection.h"
+#include "BoardListReport.h"
 #include "BoardListRows.h"
+#include "NetworkAdapter.h"
 #include "protocol/SessionState.h"
 
+#include <QHash>
 #include <functional>
 
 namespace vorlane {
@@ -24,8 +27,13 @@ public:
 
     const BoardCollection &collection() const { return m_collection; }
 
+    // The adapters as a search read them: those it went out through, and this computer's
+    // addresses. Replies are put down to these adapters until the next search.
+    void setSearchAdapters(const QList<NetworkAdapter> &searched,
+                           const QList<QHostAddress> &localAddresses);
+
     // Lists a board that answered a search; a board that answered already is ignored.
-    void BoardAdd(const BoardConfig &record);
+    void BoardAdd(const BoardConfig &record, const ReplyOrigin &origin = {});
     // Confirms a write: stores the sent record when the reply's MAC is the edited board's.
     void BoardUpdate(const BoardConfig &record);
     // Clears the list, the collection and the board selection.
@@ -38,11 +46,27 @@ public:
     // the board counts as selected all the same, as the click set that first.
     bool TakeBoard(const QString &key);
 
+    // The listed boards in row order, with their origins, and what the rows tell of them.
+    QList<ListedBoard> listedBoards() const;
+    BoardOrigin origin(const QString &key) const { return m_origins.value(key); }
+    QStringList warnings(const QString &key) const;
+    QString toolTip(const QString &key) const;
+    QByteArray listCsv() const;
+
 private:
+    // Gives the rows of these boards their tooltip and image afresh.
+    void refreshNotes(const QStringList &keys);
+    QStringList sameIpKeys(const BoardConfig &record) const;
+
     SessionState &m_session;
     BoardListRows &m_rows;
     BoardCollection m_collection;
     RowClick m_rowClick;
+    QHash<QString, BoardOrigin> m_origins;
+    // IP reported -> MAC texts of the boards reporting it, in row order.
+    QHash<quint32, QStringList> m_byIp;
+    QList<NetworkAdapter> m_searched;
+    QList<QHostAddress> m_localAddresses;
 };
 
 } // namespace vorlane

@@ -16,6 +16,13 @@ public:
     virtual int rowCount() const = 0;
     virtual void removeAllRows() = 0;
     virtual void selectRow(int index) = 0;
+    // The tooltip of the row with this key, and whether it shows the warning image.
+    virtual void setRowNotes(const QString &key, const QString &toolTip, bool warning)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(toolTip);
+        Q_UNUSED(warning);
+    }
 };
 
 } // namespace vorlane

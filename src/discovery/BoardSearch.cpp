@@ -5,12 +5,21 @@
 namespace vorlane {
 
 void SearchBoards(SessionState &session, BoardDiscovery &discovery, ConfigLink &link,
-                  const RequestRoute &route, const std::function<void()> &showMsgWindow)
+                  const RequestRoute &route, const std::function<void()> &showMsgWindow,
+                  const AdapterSource &adapters)
 {
     discovery.BoardRemove();
     session.operationState = Searching;
     const QByteArray request = findRequest();
-    if (route.direct ? !link.startDirect(route.directAddress) : !link.broadcast(request))
+    const QList<NetworkAdapter> all = adapters.adapters();
+    const QList<NetworkAdapter> searched =
+        route.direct ? QList<NetworkAdapter>{} : searchAdapters(all);
+    discovery.setSearchAdapters(searched, localAddresses(all));
+    const auto broadcast = [&](int index) {
+        return link.broadcast(request, index);
+    };
+    if (route.direct ? !link.startDirect(route.directAddress)
+                     : sendThroughEach(searched, broadcast) == 0)
         return;
     showMsgWindow();
     link.closeDirect();

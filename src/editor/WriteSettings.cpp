@@ -58,7 +58,8 @@ void WriteSettings::start()
     const RequestRoute route = m_source.route();
     // Over the direct link, the connect event sends SETT with the current record.
     if (route.direct ? !m_link.startDirect(route.directAddress)
-                     : !m_link.broadcast(settRequest(m_session.currentRecord))) {
+                     : !m_link.broadcast(settRequest(m_session.currentRecord),
+                                         m_session.selectedBoardAdapter)) {
         m_services.showInfo(QString::fromUtf16(WriteGeneralMessage));
         finish(Result::NotSent);
         return;

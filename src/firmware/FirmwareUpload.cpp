@@ -92,7 +92,7 @@ void UploadFirmware::sendRequest()
     if (!m_request.direct) {
         // A request that cannot be sent is not reported: the board may take the stream all
         // the same.
-        m_link.broadcast(firsRequest(m_session.currentRecord));
+        m_link.broadcast(firsRequest(m_session.currentRecord), m_session.selectedBoardAdapter);
         pauseBeforeStatus();
         return;
     }

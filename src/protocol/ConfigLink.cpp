@@ -54,11 +54,15 @@ bool ConfigLink::isUdpBound() const
     return WinsockUDP.state() == QAbstractSocket::BoundState;
 }
 
-bool ConfigLink::broadcast(const QByteArray &message)
+bool ConfigLink::broadcast(const QByteArray &message, int interfaceIndex)
 {
-    const qint64 sent = WinsockUDP.writeDatagram(
-        message, QHostAddress(QString::fromLatin1(BroadcastAddress)), BoardUdpPort);
-    return sent == message.size();
+    QNetworkDatagram datagram(message, QHostAddress(QString::fromLatin1(BroadcastAddress)),
+                              BoardUdpPort);
+    // A datagram to 255.255.255.255 leaves through the adapter of the default route unless
+    // it names another one.
+    if (interfaceIndex > 0)
+        datagram.setInterfaceIndex(static_cast<uint>(interfaceIndex));
+    return WinsockUDP.writeDatagram(datagram) == message.size();
 }
 
 bool ConfigLink::startDirect(const QString &host, quint16 port)
@@ -93,7 +97,8 @@ void ConfigLink::readDatagrams()
             Q_EMIT messageFailed(WinsockUDP.errorString());
             continue;
         }
-        deliver(datagram.data(), Transport::Udp);
+        deliver(datagram.data(), Transport::Udp,
+                {false, static_cast<int>(datagram.interfaceIndex()), datagram.senderAddress()});
     }
 }
 
@@ -126,8 +131,9 @@ void ConfigLink::onDirectReadyRead()
     if (m_directBuffer.size() < MessageSize)
         return;
     const QByteArray message = m_directBuffer;
+    const ReplyOrigin origin{true, 0, WinsockDirect.peerAddress()};
     closeDirect();
-    deliver(message, Transport::Direct);
+    deliver(message, Transport::Direct, origin);
 }
 
 void ConfigLink::onDirectDisconnected()
@@ -145,12 +151,12 @@ void ConfigLink::onDirectError(QAbstractSocket::SocketError error)
     closeDirect();
 }
 
-void ConfigLink::deliver(QByteArrayView message, Transport transport)
+void ConfigLink::deliver(QByteArrayView message, Transport transport, const ReplyOrigin &origin)
 {
     const RecognizedReply reply = recognizeReply(message, transport, m_session.operationState);
     switch (reply.action) {
     case RecognizedReply::Action::BoardAdd:
-        Q_EMIT searchReply(reply.record);
+        Q_EMIT searchReply(reply.record, origin);
         break;
     case RecognizedReply::Action::BoardUpdate:
         Q_EMIT writeConfirmation(reply.record);

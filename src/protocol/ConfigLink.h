@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Messages.h"
+#include "ReplyOrigin.h"
 #include "ReplyRecognizer.h"
 #include "SessionState.h"
 
@@ -35,8 +36,10 @@ public:
     bool isUdpBound() const;
     QString udpErrorString() const { return WinsockUDP.errorString(); }
 
-    // Sends one datagram to 255.255.255.255, port 1460. False when the send fails at once.
-    bool broadcast(const QByteArray &message);
+    // Sends one datagram to 255.255.255.255, port 1460: through the adapter with this
+    // interface index, or where the system routes it when the index is 0. False when the
+    // send fails at once.
+    bool broadcast(const QByteArray &message, int interfaceIndex = 0);
 
     // Starts connecting WinsockDirect to port 1461 of host, taken exactly as typed. The
     // request that the operation state calls for goes out from the connect event. False,
@@ -53,8 +56,8 @@ public:
     static constexpr quint16 DirectPortDefault = 1461;
 
 Q_SIGNALS:
-    // An accepted search reply: for BoardAdd.
-    void searchReply(const vorlane::BoardConfig &record);
+    // An accepted search reply, and where it came from: for BoardAdd.
+    void searchReply(const vorlane::BoardConfig &record, const vorlane::ReplyOrigin &origin);
     // A write confirmation: for BoardUpdate.
     void writeConfirmation(const vorlane::BoardConfig &record);
     // A request has gone out on the direct link.
@@ -68,7 +71,7 @@ private:
     void onDirectReadyRead();
     void onDirectDisconnected();
     void onDirectError(QAbstractSocket::SocketError error);
-    void deliver(QByteArrayView message, Transport transport);
+    void deliver(QByteArrayView message, Transport transport, const ReplyOrigin &origin);
 
     SessionState &m_session;
     QUdpSocket WinsockUDP;

@@ -2,6 +2,7 @@
 
 #include "discovery/BoardListRows.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace vorlane::test {
@@ -28,11 +29,18 @@ public:
         selected = index;
         ++selections;
     }
+    void setRowNotes(const QString &key, const QString &toolTip, bool warning) override
+    {
+        toolTips.insert(key, toolTip);
+        warned.insert(key, warning);
+    }
 
     QStringList keys;
     QList<int> indexes; // the index each row was added at
     int selected = 0;   // 0: none
     int selections = 0;
+    QHash<QString, QString> toolTips; // the last tooltip each row was given
+    QHash<QString, bool> warned;
 };
 
 } // namespace vorlane::test

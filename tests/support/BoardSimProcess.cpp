@@ -37,6 +37,12 @@ QStringList BoardSimProcess::labBoardIps()
     return qEnvironmentVariable("LAB_BOARD_IPS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+QStringList BoardSimProcess::netBoardIps(int net)
+{
+    return qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_IPS").arg(net)))
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 QString BoardSimProcess::logPath() const
 {
     return m_dir.filePath(QStringLiteral("sim.jsonl"));
@@ -60,8 +66,18 @@ bool BoardSimProcess::start(const QStringList &arguments, int timeoutMs)
     }
     QFile::remove(logPath());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(program(), arguments + QStringList{QStringLiteral("--log"), logPath(),
-                                                       QStringLiteral("--quiet")});
+    const QStringList own{QStringLiteral("--log"), logPath(), QStringLiteral("--quiet")};
+    if (m_network > 0) {
+        const QString pid =
+            qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_PID").arg(m_network)));
+        m_process.start(QStringLiteral("nsenter"),
+                        QStringList{QStringLiteral("-t"), pid, QStringLiteral("-n"),
+                                    QStringLiteral("--"), program(), QStringLiteral("--lab-net"),
+                                    QString::number(m_network)} +
+                            arguments + own);
+    } else {
+        m_process.start(program(), arguments + own);
+    }
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(program(), m_process.errorString());
         return false;

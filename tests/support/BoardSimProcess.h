@@ -44,6 +44,13 @@ public:
     static QString program();
     // The lab's board addresses, LAB_BOARD_IPS: 10.77.0.11 upward.
     static QStringList labBoardIps();
+    // The board addresses of lab network net's board namespace (lab-run --board-ns NET=N),
+    // LAB_NET<NET>_IPS.
+    static QStringList netBoardIps(int net);
+
+    // Runs the next start() in lab network net's board namespace (through nsenter, with
+    // --lab-net net, so --lab-boards takes that network's addresses); 0 for the lab itself.
+    void setNetwork(int net) { m_network = net; }
 
     // Starts the simulator with these arguments and waits until it is ready. False, with
     // errorString(), when it could not start, exited or was not ready in time.
@@ -87,6 +94,7 @@ private:
     QList<SimLine> m_lines;
     QString m_error;
     bool m_started = false;
+    int m_network = 0;
 };
 
 } // namespace vorlane::test

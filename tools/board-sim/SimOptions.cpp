@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include <QHash>
+#include <unistd.h>
 
 namespace vorlane::sim {
 namespace {
@@ -26,11 +27,63 @@ std::optional<QString> addBoard(QList<PendingBoard> &boards, QHash<quint32, qsiz
     return std::nullopt;
 }
 
+// The identity of a process's network namespace, "net:[inode]"; empty when unreadable.
+QByteArray namespaceOf(const QByteArray &pid)
+{
+    char target[64] = {};
+    const QByteArray link = "/proc/" + pid + "/ns/net";
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
+
+// Whether this process runs in the network namespace that process pid holds.
+bool inNamespaceOf(const QString &pid)
+{
+    const QByteArray theirs = namespaceOf(pid.toLatin1());
+    return !pid.isEmpty() && !theirs.isEmpty() && theirs == namespaceOf("self");
+}
+
+// --lab-net NET, wherever it stands: which lab addresses --lab-boards takes.
+std::optional<QString> takeLabNet(const QStringList &arguments, SimOptions &options)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i] == QLatin1String("--lab-net") && i + 1 < arguments.size())
+            value = arguments[i + 1];
+        else if (arguments[i].startsWith(QLatin1String("--lab-net=")))
+            value = arguments[i].mid(10);
+        else if (arguments[i] == QLatin1String("--lab-net"))
+            return QStringLiteral("--lab-net needs a value");
+        else
+            continue;
+        bool ok = false;
+        options.labNet = value.toInt(&ok);
+        if (!ok || options.labNet < 1 || options.labNet > 2)
+            return QStringLiteral("--lab-net needs a network, 1 or 2: %1").arg(value);
+        const QString pid =
+            qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_PID").arg(options.labNet)));
+        // Boards outside their namespace would hear every broadcast of the tool.
+        if (!inNamespaceOf(pid))
+            return QStringLiteral("--lab-net %1: not in that network's board namespace; run "
+                                  "inside tools/lab/lab-run --board-ns %1=N through "
+                                  "nsenter -t \"$LAB_NET%1_PID\" -n")
+                .arg(options.labNet);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &options)
 {
     options.insideLab = qEnvironmentVariableIntValue("LAB_NETNS") == 1;
+    if (options.insideLab) {
+        if (const auto error = takeLabNet(arguments, options))
+            return error;
+    }
+    const QString poolName = options.labNet > 0
+                                 ? QStringLiteral("LAB_NET%1_IPS").arg(options.labNet)
+                                 : QStringLiteral("LAB_BOARD_IPS");
     QList<PendingBoard> pending;
     QHash<quint32, qsizetype> index;
     QStringList defaults;
@@ -84,6 +137,11 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
             const QString address = parts.takeFirst();
             if (const auto error = addBoard(pending, index, address, parts))
                 return QStringLiteral("--board: %1").arg(*error);
+        } else if (name == QLatin1String("--lab-net")) {
+            if (!takeValue())
+                return needsValue();
+            if (!options.insideLab)
+                return QStringLiteral("--lab-net works only inside the test lab");
         } else if (name == QLatin1String("--lab-boards")) {
             const auto v = takeValue();
             if (!v)
@@ -92,13 +150,17 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
             const int count = v->toInt(&ok);
             if (!ok || count < 0)
                 return QStringLiteral("--lab-boards needs a count: %1").arg(*v);
-            const QStringList lab =
-                qEnvironmentVariable("LAB_BOARD_IPS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList lab = qEnvironmentVariable(qPrintable(poolName))
+                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (lab.size() < count)
-                return QStringLiteral("--lab-boards %1: LAB_BOARD_IPS has %2 addresses; run "
-                                      "inside tools/lab/lab-run --boards %1")
+                return QStringLiteral("--lab-boards %1: %2 has %3 addresses; run inside "
+                                      "tools/lab/lab-run %4")
                     .arg(count)
-                    .arg(lab.size());
+                    .arg(poolName)
+                    .arg(lab.size())
+                    .arg(options.labNet > 0
+                             ? QStringLiteral("--board-ns %1=%2").arg(options.labNet).arg(count)
+                             : QStringLiteral("--boards %1").arg(count));
             for (int n = 0; n < count; ++n) {
                 if (const auto error = addBoard(pending, index, lab[n], {}))
                     return QStringLiteral("--lab-boards: %1").arg(*error);
@@ -152,7 +214,11 @@ Options:
   --board IP[,OPT...]      A board on address IP (repeatable). Given again for an
                            address that is a board already, the options add up.
   --lab-boards N           Boards on the first N addresses of LAB_BOARD_IPS (set by
-                           tools/lab/lab-run --boards M, M >= N).
+                           tools/lab/lab-run --boards M, M >= N), or with --lab-net
+                           of LAB_NET<NET>_IPS.
+  --lab-net NET            The simulator runs in lab network NET's board namespace
+                           (tools/lab/lab-run --board-ns NET=M; start it there with
+                           nsenter -t "$LAB_NET<NET>_PID" -n); it checks that it does.
   --defaults OPT[,OPT...]  Board options applied to every board before its own.
   --reply-broadcast        UDP replies go to 255.255.255.255:5001 (lab only).
   --log FILE               Where the JSON log lines go (default: standard output).
@@ -231,6 +297,10 @@ Examples (from the top of the source tree):
   end with the tool):
     tools/lab/lab-run --boards 3 -- sh -c 'build/default/tools/board-sim/vorlane-board-sim \
         --lab-boards 3 --log /tmp/boards.jsonl & build/default/src/app/vorlane-config; kill $!'
+  Boards behind the second network's bridge, reached only through the tool's
+  second adapter (lab1, 10.78.0.1/16):
+    tools/lab/lab-run --board-ns 2=3 -- sh -c 'nsenter -t "$LAB_NET2_PID" -n \
+        build/default/tools/board-sim/vorlane-board-sim --lab-net 2 --lab-boards 3'
   One board on loopback without the lab, for direct requests to 127.0.0.2 only:
     build/default/tools/board-sim/vorlane-board-sim --board 127.0.0.2,delay=200
 )");

@@ -19,6 +19,7 @@ struct SimOptions
     bool quiet = false;
     bool help = false;
     bool insideLab = false;
+    int labNet = 0; // --lab-net: the board namespace of that lab network, 0 for none
 };
 
 // Parses the arguments (without the program name). Returns the error text on failure.

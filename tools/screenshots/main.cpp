@@ -1,8 +1,9 @@
 // Takes the README's screenshots: the main window after a search with three simulated
-// boards (one picture per settings tab), the status window with its outcome, and the splash.
+// boards behind the first adapter and one behind the second (one picture per settings tab),
+// a row's tooltip with a warning, the status window with its outcome, and the splash.
 // Runs inside the test lab:
-//   tools/lab/lab-run --boards 3 -- build/default/tools/screenshots/vorlane-screenshots
-//   docs/screenshots
+//   tools/lab/lab-run --board-ns 1=3 --board-ns 2=1 --
+//   build/default/tools/screenshots/vorlane-screenshots docs/screenshots
 // With --demo FIRMWARE RECEIVED-DIR OUTPUT-DIR it takes the demonstration lab's tour
 // instead (DemoTour.h).
 
@@ -14,11 +15,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 
 using namespace vorlane;
@@ -33,14 +37,50 @@ bool save(QWidget &widget, const QString &dir, const char *name)
     return ok;
 }
 
+// The window with a row's tooltip over it, as the screen shows them: the list is asked for
+// the tooltip as a pause of the mouse over the row would.
+bool saveRowToolTip(QWidget &window, int row, const QString &dir, const char *name)
+{
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("ListBoards"));
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &hover);
+    QWidget *tip = nullptr;
+    for (int i = 0; i < 100 && !tip; ++i) {
+        QTest::qWait(20);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                tip = widget;
+        }
+    }
+    if (!tip) {
+        std::fprintf(stderr, "no tooltip was shown\n");
+        return false;
+    }
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QRect tipRect(tip->mapToGlobal(QPoint(0, 0)) - origin, tip->size());
+    const QRect canvas = window.rect().united(tipRect);
+    QPixmap shot(canvas.size());
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(-canvas.topLeft(), window.grab());
+    painter.drawPixmap(tipRect.topLeft() - canvas.topLeft(), tip->grab());
+    painter.end();
+    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+    const bool ok = shot.save(path);
+    std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    tip->hide();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIntValue("LAB_NETNS") != 1 || argc < 2) {
-        std::fprintf(stderr, "usage (inside the test lab): tools/lab/lab-run --boards 3 -- "
-                             "vorlane-screenshots OUTPUT-DIR\n");
+        std::fprintf(stderr, "usage (inside the test lab): tools/lab/lab-run --board-ns 1=3 "
+                             "--board-ns 2=1 -- vorlane-screenshots OUTPUT-DIR\n");
         return 2;
     }
     if (qstrcmp(argv[1], "--demo") == 0) {
@@ -55,12 +95,15 @@ int main(int argc, char *argv[])
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
 
-    const QStringList ips = test::BoardSimProcess::labBoardIps();
-    if (ips.size() < 3) {
-        std::fprintf(stderr, "the lab needs three board addresses (--boards 3)\n");
+    const QStringList ips = test::BoardSimProcess::netBoardIps(1);
+    const QStringList second = test::BoardSimProcess::netBoardIps(2);
+    if (ips.size() < 3 || second.isEmpty()) {
+        std::fprintf(stderr, "the lab needs three boards on network 1 and one on network 2 "
+                             "(--board-ns 1=3 --board-ns 2=1)\n");
         return 2;
     }
     test::BoardSimProcess sim;
+    sim.setNetwork(1);
     const QStringList args{
         QStringLiteral("--board"),
         ips[0] + QStringLiteral(",version=2.1,domain=scada.plant.local,server-ip=10.77.0.200,"
@@ -72,6 +115,14 @@ int main(int argc, char *argv[])
         ips[2] + QStringLiteral(",version=2.0,delay=60")};
     if (!sim.start(args)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    // Behind the second adapter, a board still set to the first board's address.
+    test::BoardSimProcess office;
+    office.setNetwork(2);
+    if (!office.start({QStringLiteral("--board"), second[0] + QStringLiteral(",ip=") + ips[0] +
+                                                      QStringLiteral(",gw=10.77.0.1,delay=90")})) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(office.errorString()));
         return 1;
     }
 
@@ -103,6 +154,7 @@ int main(int argc, char *argv[])
         ok = save(window, dir, names[i]) && ok;
     }
     tabs->setCurrentIndex(0);
+    ok = saveRowToolTip(window, 3, dir, "board-tooltip-warning.png") && ok;
 
     SplashWindow splash;
     splash.show();

@@ -1,0 +1,155 @@
+#include "BoardListReport.h"
+
+#include <QHash>
+
+namespace vorlane {
+namespace {
+
+using F = BoardConfig::Field;
+
+QString unknownCaption(std::uint8_t code)
+{
+    return QStringLiteral("desconhecido (%1)").arg(code);
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString clientModeCaption(std::uint8_t code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Cliente");
+    case 1:
+        return QStringLiteral("Misto");
+    case 2:
+        return QStringLiteral("Servidor");
+    default:
+        return unknownCaption(code);
+    }
+}
+
+QString ipMethodCaption(std::uint8_t code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Estático");
+    case 1:
+        return QStringLiteral("DHCP");
+    case 2:
+        return QStringLiteral("PPPoE");
+    default:
+        return unknownCaption(code);
+    }
+}
+
+QString adapterText(const BoardOrigin &origin)
+{
+    const std::optional<AdapterAddress> address = origin.adapterAddress();
+    if (!address)
+        return {};
+    return QStringLiteral("%1 (%2)").arg(origin.adapter.name, address->ip.toString());
+}
+
+QHostAddress recordIp(const BoardConfig &record)
+{
+    const Ipv4Bytes ip = record.address(F::IP);
+    return QHostAddress(quint32(ip[0]) << 24 | quint32(ip[1]) << 16 | quint32(ip[2]) << 8 |
+                        quint32(ip[3]));
+}
+
+QStringList boardDetails(const BoardConfig &record, const BoardOrigin &origin)
+{
+    QStringList lines{
+        QStringLiteral("IP: ") + record.addressText(F::IP),
+        QStringLiteral("Máscara: ") + record.addressText(F::Subnet),
+        QStringLiteral("Gateway: ") + record.addressText(F::GW),
+        QStringLiteral("Versão: ") + record.versionText(),
+        QStringLiteral("Modo: ") + clientModeCaption(record.byte(F::ClientMode)),
+        QStringLiteral("Método IP: ") + ipMethodCaption(record.byte(F::IPMethod)),
+        record.connected() ? QStringLiteral("Conectado") : QStringLiteral("Não Conectado"),
+    };
+    if (const QString adapter = adapterText(origin); !adapter.isEmpty())
+        lines << QStringLiteral("Adaptador: ") + adapter;
+    return lines;
+}
+
+QStringList boardWarnings(const ListedBoard &board, const QStringList &sameIpKeys,
+                          const QList<QHostAddress> &localAddresses)
+{
+    QStringList warnings;
+    for (const QString &other : sameIpKeys) {
+        if (other != board.key)
+            warnings << QStringLiteral("Endereço IP repetido: o Vorlane %1 informa o mesmo "
+                                       "endereço.")
+                            .arg(other);
+    }
+    const QHostAddress ip = recordIp(board.record);
+    if (localAddresses.contains(ip))
+        warnings << QStringLiteral("Endereço IP igual ao deste computador.");
+    if (board.origin.hasAdapter()) {
+        bool inside = false;
+        for (const AdapterAddress &address : board.origin.adapter.ipv4)
+            inside = inside || address.contains(ip);
+        const std::optional<AdapterAddress> named = board.origin.adapterAddress();
+        if (!inside && named)
+            warnings << QStringLiteral("Endereço IP fora da rede do adaptador %1 (%2): só a "
+                                       "gravação por broadcast alcança este Vorlane.")
+                            .arg(board.origin.adapter.name, named->cidrText());
+    }
+    return warnings;
+}
+
+QList<QStringList> listWarnings(const QList<ListedBoard> &boards,
+                                const QList<QHostAddress> &localAddresses)
+{
+    QHash<quint32, QStringList> byIp;
+    for (const ListedBoard &board : boards)
+        byIp[recordIp(board.record).toIPv4Address()].append(board.key);
+    QList<QStringList> result;
+    result.reserve(boards.size());
+    for (const ListedBoard &board : boards)
+        result << boardWarnings(board, byIp.value(recordIp(board.record).toIPv4Address()),
+                                localAddresses);
+    return result;
+}
+
+QString boardToolTip(const QStringList &details, const QStringList &warnings)
+{
+    return (details + warnings).join(QLatin1Char('\n'));
+}
+
+QByteArray boardListCsv(const QList<ListedBoard> &boards, const QList<QStringList> &warnings)
+{
+    QString text = QString::fromUtf16(CsvHeader) + QStringLiteral("\r\n");
+    for (qsizetype i = 0; i < boards.size(); ++i) {
+        const BoardConfig &r = boards[i].record;
+        const QStringList fields{
+            boards[i].key,
+            r.addressText(F::IP),
+            r.addressText(F::Subnet),
+            r.addressText(F::GW),
+            r.versionText(),
+            clientModeCaption(r.byte(F::ClientMode)),
+            ipMethodCaption(r.byte(F::IPMethod)),
+            adapterText(boards[i].origin),
+            warnings.value(i).join(QStringLiteral(" | ")),
+        };
+        QStringList quoted;
+        for (const QString &field : fields)
+            quoted << csvField(field);
+        text += quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace vorlane
