@@ -1,6 +1,7 @@
 #include "ConfigFile.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -39,10 +40,26 @@ QJsonObject recordObject(const BoardConfig &record, bool withSecrets)
 
 QByteArray toJson(const BoardConfig &record, bool withSecrets)
 {
-    const QJsonObject document{{FormatKey, QLatin1String(FormatName)},
-                               {VersionKey, FormatVersion},
-                               {RecordKey, recordObject(record, withSecrets)}};
-    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+    // Written by hand so that the fields stand in record order, as people read them.
+    const auto valueText = [](const QJsonValue &value) {
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    };
+    QByteArray json = "{\n    \"format\": \"" + QByteArray(FormatName) +
+                      "\",\n    \"version\": " + QByteArray::number(FormatVersion) +
+                      ",\n    \"record\": {\n";
+    bool first = true;
+    for (const RecordField &field : recordFields()) {
+        if (field.secret && !withSecrets)
+            continue;
+        if (!first)
+            json += ",\n";
+        first = false;
+        json +=
+            "        \"" + QByteArray(field.name) + "\": " + valueText(fieldToJson(record, field));
+    }
+    json += "\n    }\n}\n";
+    return json;
 }
 
 ConfigFileReading fromJson(QByteArrayView json)
