@@ -66,8 +66,10 @@ int Command::execute(const QStringList &arguments)
     parser.addOption(helpOption());
     addOptions(parser);
     const bool parsed = parser.parse(QStringList{QStringLiteral("vorlane")} + arguments);
-    m_json = parsed && parser.optionNames().contains(QStringLiteral("json")) &&
-             parser.isSet(QStringLiteral("json"));
+    // Also a command line that does not parse answers in JSON when it asks for it.
+    m_json = parsed ? parser.optionNames().contains(QStringLiteral("json")) &&
+                          parser.isSet(QStringLiteral("json"))
+                    : arguments.contains(QStringLiteral("--json"));
     if (!parsed)
         return fail(BadUsage,
                     parser.errorText() + QStringLiteral(" (veja vorlane %1 --help)").arg(name()));
