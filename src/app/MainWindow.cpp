@@ -1,10 +1,12 @@
 #include "MainWindow.h"
 
+#include "BoardListMenu.h"
 #include "BuildInfo.h"
 #include "FirewallShortcut.h"
 #include "InfoBox.h"
 #include "SplashWindow.h"
 #include "VersionText.h"
+#include "config/ConfigFile.h"
 #include "discovery/BoardSearch.h"
 #include "editor/SettingsEditor.h"
 #include "firmware/FirmwareUpload.h"
@@ -89,9 +91,57 @@ MainWindow::MainWindow(QWidget *parent)
     connect(&m_link, &ConfigLink::writeConfirmation, this,
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
     connect(&m_link, &ConfigLink::messageFailed, this, &MainWindow::showReplyFailure);
+
+    m_listMenu = std::make_unique<BoardListMenu>(*ui->ListBoards);
+    m_listMenu->addEntry(QStringLiteral("Exportar configuração..."),
+                         [this](const QString &key) { exportConfiguration(key); });
+    m_listMenu->addEntry(QStringLiteral("Importar configuração..."),
+                         [this](const QString &key) { importConfiguration(key); });
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::exportConfiguration(const QString &key)
+{
+    const std::optional<BoardConfig> stored = m_discovery->collection().value(key);
+    if (!stored)
+        return;
+    QString name = key;
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString path = m_fileDialogs.saveFile(this, name + QStringLiteral(".json"));
+    if (path.isEmpty())
+        return;
+    // The passwords stay on the board; the command line saves them on request.
+    QString error;
+    if (!ConfigFile::save(path, *stored, false, &error))
+        ShowInfo(QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
+}
+
+void MainWindow::importConfiguration(const QString &key)
+{
+    if (!m_discovery->collection().contains(key))
+        return;
+    const QString path = m_fileDialogs.openFile(this);
+    if (path.isEmpty())
+        return;
+    // The row goes into the editor exactly as a click takes it there.
+    for (int i = 1; i <= m_rows->rowCount(); ++i) {
+        if (m_rows->rowKey(i) == key)
+            m_rows->selectRow(i);
+    }
+    m_editor->showBoard(m_session, *m_discovery, key);
+    const ConfigFileReading reading = ConfigFile::load(path);
+    if (!reading.contents) {
+        ShowInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
+                     .arg(path, reading.error.message()));
+        return;
+    }
+    // The board keeps its MAC, version, IP, and its passwords when the file has none; the
+    // user writes the result with "Gravar".
+    m_session.currentRecord =
+        ConfigFile::applyTemplate(*reading.contents, m_session.currentRecord, false);
+    m_editor->showRecord(m_session.currentRecord);
+}
 
 void MainWindow::load(const LoadOptions &options)
 {

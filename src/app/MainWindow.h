@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardListView.h"
+#include "ConfigFileDialogs.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
 #include "status/SessionState.h"
@@ -15,6 +16,7 @@ class MainWindow;
 
 namespace vorlane {
 
+class BoardListMenu;
 class SettingsEditor;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
@@ -50,6 +52,10 @@ public:
     // What "Sair" and the close box do: end the program at once. Tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
 
+    // The file dialogs of the board list's export and import; tests replace them.
+    void setConfigFileDialogs(ConfigFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
+    BoardListMenu &boardListMenu() { return *m_listMenu; }
+
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
     ConfigLink &link() { return m_link; }
@@ -67,6 +73,8 @@ private:
     void showPing();
     void exitProgram();
     void showReplyFailure(const QString &description);
+    void exportConfiguration(const QString &key);
+    void importConfiguration(const QString &key);
 
     std::unique_ptr<Ui::MainWindow> ui;
     SessionState m_session;
@@ -74,6 +82,8 @@ private:
     std::unique_ptr<BoardListView> m_rows;
     std::unique_ptr<BoardDiscovery> m_discovery;
     std::unique_ptr<SettingsEditor> m_editor;
+    std::unique_ptr<BoardListMenu> m_listMenu;
+    ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.

@@ -84,6 +84,12 @@ void SettingsEditor::showBoard(SessionState &session, BoardDiscovery &discovery,
         ShowInfo(QString::fromUtf16(DisplayFailureMessage));
 }
 
+void SettingsEditor::showRecord(const BoardConfig &record)
+{
+    if (!displayRecord(record, *m_view))
+        ShowInfo(QString::fromUtf16(DisplayFailureMessage));
+}
+
 std::optional<BoardConfig> SettingsEditor::readSettings(const BoardConfig &current)
 {
     const SettingsReading reading = vorlane::readSettings(m_view->values(), current);

@@ -49,6 +49,9 @@ public:
     // The row-click handling: takes the board under key into the session and shows its
     // record; on a field that cannot be shown it tells the user and stops.
     void showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key);
+    // Shows a record in the controls as a display does, rules and gates included; on a
+    // field that the controls cannot show it tells the user and stops there.
+    void showRecord(const BoardConfig &record);
     // Reads and checks every control into a copy of current. On the first bad value it
     // tells the user, moves the focus to the failing address box when that box can take
     // it, and returns nullopt.

@@ -1,0 +1,71 @@
+#include "BoardListMenu.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+namespace vorlane {
+
+BoardListMenu::BoardListMenu(QTreeWidget &list, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+{
+    m_list.setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_list.installEventFilter(this);
+    m_list.viewport()->installEventFilter(this);
+}
+
+void BoardListMenu::addEntry(const QString &text, Handler handler)
+{
+    m_entries.append({text, std::move(handler)});
+}
+
+bool BoardListMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool onViewport = watched == m_list.viewport();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The right button would select the row under it; only the menu answers it.
+        return onViewport && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+    case QEvent::ContextMenu: {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+            if (!onViewport)
+                return false;
+            open(m_list.itemAt(menuEvent->pos()), menuEvent->globalPos());
+        } else {
+            QTreeWidgetItem *item = m_list.currentItem();
+            const QRect rect = item ? m_list.visualItemRect(item) : QRect();
+            open(item, m_list.viewport()->mapToGlobal(rect.center()));
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void BoardListMenu::open(QTreeWidgetItem *item, const QPoint &globalPos)
+{
+    if (!item || m_entries.isEmpty())
+        return;
+    if (m_menu)
+        m_menu->close();
+    const QString key = item->text(0);
+    auto *menu = new QMenu(&m_list);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const Handler handler = entry.handler;
+        // Queued, so that the menu has closed before a dialog of the entry opens.
+        connect(
+            menu->addAction(entry.text), &QAction::triggered, this,
+            [handler, key] { handler(key); }, Qt::QueuedConnection);
+    }
+    m_menu = menu;
+    menu->popup(globalPos);
+}
+
+} // namespace vorlane
