@@ -65,7 +65,8 @@ int ShowCommand::run(const QCommandLineParser &parser)
                                         : false;
         if (missingFeature)
             value += QStringLiteral(" (recurso ausente na versão %1)").arg(board->versionText());
-        text += QString::fromLatin1(field.name).leftJustified(15) + value + QLatin1Char('\n');
+        const QString name = QString::fromLatin1(field.name);
+        text += (value.isEmpty() ? name : name.leftJustified(15) + value) + QLatin1Char('\n');
     }
     Console::out(text);
     return Success;

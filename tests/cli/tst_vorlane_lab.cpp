@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,9 +179,11 @@ void TestVorlaneLab::show()
     QVERIFY(record);
     // Every field but the passwords, one line each, as the editor shows it.
     for (const RecordField &field : recordFields()) {
-        const QString line = QString::fromLatin1(field.name).leftJustified(15);
-        QCOMPARE(text.out.contains(u'\n' + line) || text.out.startsWith(line), !field.secret);
+        const QRegularExpression line(u"^%1( |$)"_s.arg(QLatin1String(field.name)),
+                                      QRegularExpression::MultilineOption);
+        QCOMPARE(text.out.count(line), field.secret ? 0 : 1);
     }
+    QCOMPARE(text.out.count(u'\n'), qsizetype(recordFields().size()) - 2);
     QVERIFY(text.out.contains(u"Speed          1200 (código bruto 0)\n"_s));
     QVERIFY(text.out.contains(u"ServerDomain   exemplo.com.br\n"_s));
     QVERIFY(text.out.contains(u"Connect        Não Conectado\n"_s));
