@@ -3,24 +3,27 @@
 #include "BoardListMenu.h"
 #include "BuildInfo.h"
 #include "FirewallShortcut.h"
-#include "InfoBox.h"
 #include "SplashWindow.h"
 #include "VersionText.h"
+#include "WindowServices.h"
 #include "config/ConfigFile.h"
 #include "discovery/BoardSearch.h"
+#include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
+#include "editor/WriteSettings.h"
 #include "firmware/FirmwareUpload.h"
 #include "ping/PingWindow.h"
-#include "status/StatusWindow.h"
+#include "status/StatusSession.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QMessageBox>
+#include <QEventLoop>
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vorlane {
 namespace {
@@ -50,6 +53,17 @@ const std::array<ToolbarButton, 8> ToolbarButtons{{
 // as its caption needs, and at least as wide as its 32-pixel image with a margin.
 constexpr int MinimumButtonWidth = 40;
 
+// A command that lets events run while the window is enabled (the firmware command's wait
+// for its direct request) returns to the caller before it is over: wait for it here.
+template <typename Command> void waitUntilFinished(Command &command)
+{
+    if (command.isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(&command, &Command::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -67,6 +81,8 @@ MainWindow::MainWindow(QWidget *parent)
                                                                ui->chkDebug, ui->txtConnect,
                                                                ui->chkDirect, ui->txtDirectIP},
                                                 this);
+    m_windowServices = std::make_unique<WindowServices>(*this, *m_editor);
+    m_services = m_windowServices.get();
     for (const auto &[caption, key, tooltip] :
          {std::tuple{"Rede", "Network", "Configurações de Rede"},
           std::tuple{"Serial", "Serial", "Configurações da porta serial"},
@@ -77,11 +93,9 @@ MainWindow::MainWindow(QWidget *parent)
     }
     createToolbar();
 
-    m_discovery->setRowClick(
-        [this](const QString &key) { m_editor->showBoard(m_session, *m_discovery, key); });
-    connect(ui->ListBoards, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        m_editor->showBoard(m_session, *m_discovery, item->text(0));
-    });
+    m_discovery->setRowClick([this](const QString &key) { showBoard(key); });
+    connect(ui->ListBoards, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { showBoard(item->text(0)); });
     connect(ui->TabStrip1, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             m_editor->switchToTab(index + 1);
@@ -90,7 +104,8 @@ MainWindow::MainWindow(QWidget *parent)
             [this](const BoardConfig &record) { m_discovery->BoardAdd(record); });
     connect(&m_link, &ConfigLink::writeConfirmation, this,
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
-    connect(&m_link, &ConfigLink::messageFailed, this, &MainWindow::showReplyFailure);
+    connect(&m_link, &ConfigLink::messageFailed, this,
+            [this](const QString &description) { services().showReplyFailure(description); });
 
     m_listMenu = std::make_unique<BoardListMenu>(*ui->ListBoards);
     m_listMenu->addEntry(QStringLiteral("Exportar configuração..."),
@@ -100,6 +115,17 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+CommandServices &MainWindow::windowServices()
+{
+    return *m_windowServices;
+}
+
+void MainWindow::showBoard(const QString &key)
+{
+    if (!m_editor->showBoard(m_session, *m_discovery, key))
+        services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+}
 
 void MainWindow::exportConfiguration(const QString &key)
 {
@@ -114,7 +140,7 @@ void MainWindow::exportConfiguration(const QString &key)
     // The passwords stay on the board; the command line saves them on request.
     QString error;
     if (!ConfigFile::save(path, *stored, false, &error))
-        ShowInfo(QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
+        services().showInfo(QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
 }
 
 void MainWindow::importConfiguration(const QString &key)
@@ -129,18 +155,19 @@ void MainWindow::importConfiguration(const QString &key)
         if (m_rows->rowKey(i) == key)
             m_rows->selectRow(i);
     }
-    m_editor->showBoard(m_session, *m_discovery, key);
+    showBoard(key);
     const ConfigFileReading reading = ConfigFile::load(path);
     if (!reading.contents) {
-        ShowInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
-                     .arg(path, reading.error.message()));
+        services().showInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
+                                .arg(path, reading.error.message()));
         return;
     }
     // The board keeps its MAC, version, IP, and its passwords when the file has none; the
     // user writes the result with "Gravar".
     m_session.currentRecord =
         ConfigFile::applyTemplate(*reading.contents, m_session.currentRecord, false);
-    m_editor->showRecord(m_session.currentRecord);
+    if (!m_editor->showRecord(m_session.currentRecord))
+        services().showInfo(QString::fromUtf16(DisplayFailureMessage));
 }
 
 void MainWindow::load(const LoadOptions &options)
@@ -152,12 +179,13 @@ void MainWindow::load(const LoadOptions &options)
     setWindowTitle(mainWindowCaption());
     m_rows->createColumn();
     if (!m_link.bindUdp(options.udpPort)) {
-        ShowInfo(QStringLiteral("Não foi possível abrir a porta UDP local %1 (%2).\r\n"
-                                "As procuras por broadcast não encontrarão placas enquanto ela "
-                                "não estiver livre; a procura direta pelo IP continua "
-                                "funcionando.")
-                     .arg(options.udpPort)
-                     .arg(m_link.udpErrorString()));
+        services().showInfo(
+            QStringLiteral("Não foi possível abrir a porta UDP local %1 (%2).\r\n"
+                           "As procuras por broadcast não encontrarão placas enquanto ela "
+                           "não estiver livre; a procura direta pelo IP continua "
+                           "funcionando.")
+                .arg(options.udpPort)
+                .arg(m_link.udpErrorString()));
     }
     m_editor->fillChoiceLists();
     m_session.boardSelected = false;
@@ -217,34 +245,28 @@ void MainWindow::dispatch(const QString &key)
         openFirewallSettings();
 }
 
-void MainWindow::ShowMsgWindow()
-{
-    vorlane::ShowMsgWindow(this, m_session);
-}
-
 void MainWindow::SearchBoards()
 {
-    vorlane::SearchBoards(m_session, *m_discovery, m_link, m_editor->route(),
-                          [this] { ShowMsgWindow(); });
+    vorlane::SearchBoards(m_session, *m_discovery, m_link, m_editor->route(), [this] {
+        StatusSession status(m_session);
+        status.ShowMsg();
+        services().runStatusWindow(status, [] {});
+    });
 }
 
 void MainWindow::WriteSettings()
 {
-    vorlane::WriteSettings(m_session, *m_editor, m_link, [this] { ShowMsgWindow(); });
+    vorlane::WriteSettings command(m_session, *m_editor, m_link, services());
+    command.start();
+    waitUntilFinished(command);
 }
 
 void MainWindow::UploadFirmware()
 {
     const RequestRoute route = m_editor->route();
-    UploadControls controls;
-    controls.owner = this;
-    controls.chkDirect = route.direct;
-    controls.txtDirectIP = route.directAddress;
-    controls.txtIP = m_editor->ipBox()->text();
-    controls.focusTxtIP = [this] {
-        m_editor->ipBox()->setFocus();
-    };
-    vorlane::UploadFirmware(controls, m_session, m_link);
+    vorlane::UploadFirmware command(m_session, m_link, services());
+    command.start({route.direct, route.directAddress, m_editor->ipBox()->text()});
+    waitUntilFinished(command);
 }
 
 void MainWindow::showPing()
@@ -258,21 +280,16 @@ void MainWindow::exitProgram()
         m_exitHandler();
         return;
     }
-    // Ends every event loop, nested modal ones included; nothing is asked or saved.
-    QCoreApplication::exit(0);
+    // The process ends here, inside the click: no event loop, nested or not, gets the
+    // chance to run the rest of a command. The system closes the sockets; nothing is saved.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     exitProgram();
-}
-
-void MainWindow::showReplyFailure(const QString &description)
-{
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(build::AppTitle), description,
-                    QMessageBox::Ok, this);
-    box.exec();
 }
 
 } // namespace vorlane

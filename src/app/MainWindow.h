@@ -4,7 +4,7 @@
 #include "ConfigFileDialogs.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,7 +17,9 @@ class MainWindow;
 namespace vorlane {
 
 class BoardListMenu;
+class CommandServices;
 class SettingsEditor;
+class WindowServices;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
 // configuration sockets and the session's shared values for the whole run.
@@ -49,8 +51,15 @@ public:
     // Runs the command of a toolbar button's key; an unknown key does nothing.
     void dispatch(const QString &key);
 
-    // What "Sair" and the close box do: end the program at once. Tests replace it.
+    // What "Sair" and the close box do: end the process at once, from the event that
+    // delivers the click, whatever command is on its way. Tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+
+    // How the commands reach the user: the window's boxes, dialogs and status window, or
+    // (tests) other services; nullptr restores the window's own.
+    void setServices(CommandServices *services) { m_services = services; }
+    CommandServices &services() { return *m_services; }
+    CommandServices &windowServices();
 
     // The file dialogs of the board list's export and import; tests replace them.
     void setConfigFileDialogs(ConfigFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
@@ -66,13 +75,12 @@ protected:
 
 private:
     void createToolbar();
-    void ShowMsgWindow();
+    void showBoard(const QString &key);
     void SearchBoards();
     void WriteSettings();
     void UploadFirmware();
     void showPing();
     void exitProgram();
-    void showReplyFailure(const QString &description);
     void exportConfiguration(const QString &key);
     void importConfiguration(const QString &key);
 
@@ -82,6 +90,8 @@ private:
     std::unique_ptr<BoardListView> m_rows;
     std::unique_ptr<BoardDiscovery> m_discovery;
     std::unique_ptr<SettingsEditor> m_editor;
+    std::unique_ptr<WindowServices> m_windowServices;
+    CommandServices *m_services = nullptr;
     std::unique_ptr<BoardListMenu> m_listMenu;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     std::function<void()> m_exitHandler;

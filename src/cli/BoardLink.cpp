@@ -1,7 +1,6 @@
 #include "BoardLink.h"
 
 #include "discovery/BoardSearch.h"
-#include "protocol/Messages.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -87,26 +86,6 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
     else
         m_session.operationState = Idle;
     return result;
-}
-
-BoardLink::WriteOutcome BoardLink::write(const BoardConfig &record,
-                                         const std::optional<QString> &directAddress, int waitMs)
-{
-    m_session.currentRecord = record;
-    m_session.selectedBoardKey = record.macText();
-    m_session.boardSelected = true;
-    m_session.operationState = Writing;
-    if (directAddress) {
-        m_link.startDirect(*directAddress);
-    } else if (!m_link.broadcast(settRequest(record))) {
-        m_session.operationState = Idle;
-        return WriteOutcome::NotSent;
-    }
-    runUntil([this] { return m_session.operationState == WriteDone; }, waitMs);
-    const bool confirmed = m_session.operationState == WriteDone;
-    m_session.operationState = Idle;
-    m_link.closeDirect();
-    return confirmed ? WriteOutcome::Confirmed : WriteOutcome::NotConfirmed;
 }
 
 } // namespace vorlane::cli

@@ -2,7 +2,7 @@
 
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <QList>
 #include <functional>
@@ -11,9 +11,9 @@
 namespace vorlane::cli {
 
 // The command's side of the configuration protocol: the session values, the board
-// collection and the two configuration sockets, wired as the window wires them. Searches
-// and writes run here with the window's timing, without a status window: the outcome is
-// taken when the window would word it, or as soon as it cannot change any more.
+// collection and the two configuration sockets, wired as the window wires them. A search
+// runs here with the window's timing, without a status window; writes run the window's
+// command on the same session and sockets.
 class BoardLink
 {
 public:
@@ -33,17 +33,6 @@ public:
     // has closed.
     Search search(const std::optional<QString> &directAddress, int waitMs,
                   const std::function<bool(const QList<BoardConfig> &)> &enough = {});
-
-    enum class WriteOutcome
-    {
-        Confirmed,
-        NotConfirmed,
-        NotSent,
-    };
-    // SETT with record, by broadcast or over the direct link; confirmed only by a SETC
-    // carrying the record's MAC within waitMs.
-    WriteOutcome write(const BoardConfig &record, const std::optional<QString> &directAddress,
-                       int waitMs);
 
     SessionState &session() { return m_session; }
     ConfigLink &link() { return m_link; }

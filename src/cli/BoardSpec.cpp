@@ -1,6 +1,6 @@
 #include "BoardSpec.h"
 
-#include "ping/DottedAddress.h"
+#include "net/DottedAddress.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "Command.h"
 
 #include "Console.h"
-#include "ping/DottedAddress.h"
+#include "net/DottedAddress.h"
 
 namespace vorlane::cli {
 namespace {

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "ExitStatus.h"
 #include "ExportCommand.h"
+#include "FirmwareCommand.h"
 #include "PingCommand.h"
 #include "SearchCommand.h"
 #include "ShowCommand.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<Command>> commands()
     all.push_back(std::make_unique<ShowCommand>());
     all.push_back(std::make_unique<ExportCommand>());
     all.push_back(std::make_unique<WriteCommand>());
+    all.push_back(std::make_unique<FirmwareCommand>());
     all.push_back(std::make_unique<PingCommand>());
     return all;
 }

@@ -1,12 +1,32 @@
 #include "WriteCommand.h"
 
 #include "Console.h"
+#include "ConsoleServices.h"
 #include "config/SettingAssignment.h"
 #include "config/WritePreparation.h"
-#include "status/StatusSession.h"
+#include "editor/SettingsSource.h"
+#include "editor/WriteSettings.h"
+
+#include <QEventLoop>
 
 namespace vorlane::cli {
 namespace {
+
+// The controls as the preparation left them, and where the request goes.
+class PreparedSettings : public SettingsSource
+{
+public:
+    PreparedSettings(FormValues values, const std::optional<QString> &direct)
+        : m_values(std::move(values))
+        , m_route{direct.has_value(), direct.value_or(QString())}
+    {}
+    FormValues values() const override { return m_values; }
+    RequestRoute route() const override { return m_route; }
+
+private:
+    FormValues m_values;
+    RequestRoute m_route;
+};
 
 QCommandLineOption fromOption()
 {
@@ -112,13 +132,27 @@ int WriteCommand::run(const QCommandLineParser &parser)
     if (!preparation.record)
         return fail(BadUsage, preparation.error.message());
 
-    const auto outcome = link.write(*preparation.record, *direct, StatusSession::OutcomeDelayMs);
-    if (outcome == BoardLink::WriteOutcome::NotSent)
+    // The window's write command runs on what the controls would hold.
+    SessionState &session = link.session();
+    session.currentRecord = preparation.current;
+    session.selectedBoardKey = board->macText();
+    session.boardSelected = true;
+    PreparedSettings source(preparation.values, *direct);
+    ConsoleServices services;
+    WriteSettings command(session, source, link.link(), services);
+    QEventLoop loop;
+    QObject::connect(&command, &WriteSettings::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    command.start();
+    if (!command.isFinished())
+        loop.exec();
+    if (command.result() == WriteSettings::Result::NotSent)
         return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
-    const bool confirmed = outcome == BoardLink::WriteOutcome::Confirmed;
+    if (command.result() == WriteSettings::Result::Stopped)
+        return fail(BadUsage, services.messages().join(QLatin1Char(' ')));
+    const bool confirmed = command.result() == WriteSettings::Result::Confirmed;
     const int result = confirmed ? Success : NoConfirmation;
-    const QString text =
-        confirmed ? QStringLiteral("Gravação completa") : QStringLiteral("Falha ao gravar");
+    const QString text = command.outcomeText();
     if (jsonOutput())
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), result},

@@ -34,6 +34,7 @@ WritePreparation prepareWrite(const BoardConfig &board, const ConfigFileContents
 {
     WritePreparation preparation;
     const BoardConfig current = file ? ConfigFile::applyTemplate(*file, board, ipFromFile) : board;
+    preparation.current = current;
     FormValuesView view;
     if (!showRecord(current, view)) {
         preparation.error = {displayFailureField(current),
@@ -51,7 +52,8 @@ WritePreparation prepareWrite(const BoardConfig &board, const ConfigFileContents
             return preparation;
         }
     }
-    const SettingsReading reading = readSettings(view.values(), current);
+    preparation.values = view.values();
+    const SettingsReading reading = readSettings(preparation.values, current);
     if (!reading.record) {
         const RecordField *field = recordFieldAt(reading.failedOffset);
         preparation.error = {field ? QString::fromLatin1(field->name) : QString(),

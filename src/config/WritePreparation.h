@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "RecordFields.h"
+#include "editor/SettingsReader.h"
 
 #include <QStringList>
 #include <optional>
@@ -15,6 +16,11 @@ namespace vorlane {
 // messages.
 struct WritePreparation
 {
+    // The current record of the write (the board's, with the file laid over it) and what
+    // the controls hold, for the write command itself.
+    BoardConfig current;
+    FormValues values;
+    // The record the write sends; it reads values into current.
     std::optional<BoardConfig> record;
     // When record is empty: the field and the window's message (or the problem with a
     // setting).

@@ -2,7 +2,7 @@
 
 #include "BoardCollection.h"
 #include "BoardListRows.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <functional>
 

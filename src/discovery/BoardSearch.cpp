@@ -10,11 +10,8 @@ void SearchBoards(SessionState &session, BoardDiscovery &discovery, ConfigLink &
     discovery.BoardRemove();
     session.operationState = Searching;
     const QByteArray request = findRequest();
-    if (route.direct) {
-        link.startDirect(route.directAddress);
-    } else if (!link.broadcast(request)) {
+    if (route.direct ? !link.startDirect(route.directAddress) : !link.broadcast(request))
         return;
-    }
     showMsgWindow();
     link.closeDirect();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/BoardConfig.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <QString>
 #include <array>

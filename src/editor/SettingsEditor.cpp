@@ -6,7 +6,6 @@
 #include "RoleColours.h"
 #include "SettingsForm.h"
 #include "SettingsFormView.h"
-#include "app/InfoBox.h"
 
 #include <QSignalBlocker>
 
@@ -78,32 +77,32 @@ QFrame *SettingsEditor::frameTab(int index) const
     return m_form->frameTab(index);
 }
 
-void SettingsEditor::showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key)
+bool SettingsEditor::showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key)
 {
-    if (!displayBoard(session, discovery, *m_view, key))
-        ShowInfo(QString::fromUtf16(DisplayFailureMessage));
+    return displayBoard(session, discovery, *m_view, key);
 }
 
-void SettingsEditor::showRecord(const BoardConfig &record)
+bool SettingsEditor::showRecord(const BoardConfig &record)
 {
-    if (!displayRecord(record, *m_view))
-        ShowInfo(QString::fromUtf16(DisplayFailureMessage));
+    return displayRecord(record, *m_view);
 }
 
-std::optional<BoardConfig> SettingsEditor::readSettings(const BoardConfig &current)
+FormValues SettingsEditor::values() const
 {
-    const SettingsReading reading = vorlane::readSettings(m_view->values(), current);
-    if (reading.record)
-        return reading.record;
-    ShowInfo(writeFailureMessage(reading.failedBox));
-    if (reading.failedBox) {
-        // Every address box stands on the network tab; the focus goes there only when the
-        // box can take it.
-        QLineEdit *box = m_view->addressBox(*reading.failedBox);
-        if (box->isEnabled() && m_tabIndex == 1)
-            box->setFocus();
+    return m_view->values();
+}
+
+void SettingsEditor::focusAddressBox(QStringView objectName)
+{
+    for (const AddressBox box : {AddressBox::IP, AddressBox::Subnet, AddressBox::Gateway,
+                                 AddressBox::ServerIP, AddressBox::DnsServerIP}) {
+        if (addressBoxName(box) != objectName)
+            continue;
+        QLineEdit *edit = m_view->addressBox(box);
+        if (edit->isEnabled() && m_tabIndex == 1)
+            edit->setFocus();
+        return;
     }
-    return std::nullopt;
 }
 
 RequestRoute SettingsEditor::route() const

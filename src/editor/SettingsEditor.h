@@ -1,16 +1,14 @@
 #pragma once
 
+#include "SettingsSource.h"
 #include "WindowControls.h"
-#include "discovery/BoardSearch.h"
 #include "protocol/BoardConfig.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <QObject>
 #include <QRect>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QFrame;
 class QLineEdit;
@@ -19,14 +17,13 @@ class QWidget;
 namespace vorlane {
 
 class BoardDiscovery;
-class ConfigLink;
 class SettingsForm;
 class SettingsFormView;
 
 // The settings editor of the main window: the three tab frames over the tab strip, the
 // editor's controls on the window itself, their rules, the display of a board's record and
-// the reading of the controls for a write.
-class SettingsEditor : public QObject
+// what the write reads from the controls.
+class SettingsEditor : public QObject, public SettingsSource
 {
 public:
     // Creates FrameTab_1 to FrameTab_3 (hidden) as children of framesParent and gives them
@@ -47,18 +44,18 @@ public:
     QFrame *frameTab(int index) const;
 
     // The row-click handling: takes the board under key into the session and shows its
-    // record; on a field that cannot be shown it tells the user and stops.
-    void showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key);
-    // Shows a record in the controls as a display does, rules and gates included; on a
-    // field that the controls cannot show it tells the user and stops there.
-    void showRecord(const BoardConfig &record);
-    // Reads and checks every control into a copy of current. On the first bad value it
-    // tells the user, moves the focus to the failing address box when that box can take
-    // it, and returns nullopt.
-    std::optional<BoardConfig> readSettings(const BoardConfig &current);
-    // Broadcast, or the direct link to the typed address exactly as typed.
-    RequestRoute route() const;
-    // txtIP, which the firmware upload reads and focuses.
+    // record. False when a field could not be shown (the display stopped there): the
+    // caller tells the user.
+    bool showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key);
+    // Shows a record in the controls as a display does, rules and gates included. False
+    // when a field could not be shown (the display stopped there): the caller tells the user.
+    bool showRecord(const BoardConfig &record);
+    FormValues values() const override;
+    RequestRoute route() const override;
+    // Moves the focus to the address box of that name when it can take it: enabled, and
+    // on the tab that is shown. Every address box stands on the network tab.
+    void focusAddressBox(QStringView objectName);
+    // txtIP, which the firmware upload reads.
     QLineEdit *ipBox() const;
 
 private:
@@ -66,12 +63,5 @@ private:
     std::unique_ptr<SettingsFormView> m_view;
     std::int16_t m_tabIndex = 0;
 };
-
-// The write command "Gravar": nothing without a selected board; otherwise the controls are
-// read and checked, the current record replaced only when every check has passed, the
-// state set to Writing, SETT sent by broadcast or over the direct link, the status window
-// run (showMsgWindow returns when the user has closed it) and the direct link closed.
-void WriteSettings(SessionState &session, SettingsEditor &editor, ConfigLink &link,
-                   const std::function<void()> &showMsgWindow);
 
 } // namespace vorlane

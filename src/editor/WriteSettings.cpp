@@ -1,33 +1,89 @@
-#include "SettingsEditor.h"
-#include "SettingsReader.h"
-#include "app/InfoBox.h"
-#include "protocol/ConfigLink.h"
+#include "WriteSettings.h"
+
 #include "protocol/Messages.h"
+#include "status/CommandServices.h"
+#include "status/StatusSession.h"
+#include "status/StatusTexts.h"
+
+#include <QPointer>
 
 namespace vorlane {
 
-void WriteSettings(SessionState &session, SettingsEditor &editor, ConfigLink &link,
-                   const std::function<void()> &showMsgWindow)
+QStringView addressBoxName(AddressBox box)
 {
-    if (!session.boardSelected)
-        return;
-    // The controls are read into a copy: a write that stops at a bad value leaves the
-    // current record exactly as it was.
-    const std::optional<BoardConfig> record = editor.readSettings(session.currentRecord);
-    if (!record)
-        return;
-    session.currentRecord = *record;
-    session.operationState = Writing;
-    const RequestRoute route = editor.route();
-    if (route.direct) {
-        // The link's connect event sends SETT with the current record.
-        link.startDirect(route.directAddress);
-    } else if (!link.broadcast(settRequest(session.currentRecord))) {
-        ShowInfo(QString::fromUtf16(WriteGeneralMessage));
+    switch (box) {
+    case AddressBox::IP:
+        return u"txtIP";
+    case AddressBox::Subnet:
+        return u"txtSubnet";
+    case AddressBox::Gateway:
+        return u"txtGW";
+    case AddressBox::ServerIP:
+        return u"txtServerIP";
+    case AddressBox::DnsServerIP:
+        return u"txt_DNS_ServerIP";
+    }
+    return {};
+}
+
+WriteSettings::WriteSettings(SessionState &session, SettingsSource &source, ConfigLink &link,
+                             CommandServices &services, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_source(source)
+    , m_link(link)
+    , m_services(services)
+{}
+
+WriteSettings::~WriteSettings() = default;
+
+void WriteSettings::start()
+{
+    if (!m_session.boardSelected) {
+        finish(Result::Stopped);
         return;
     }
-    showMsgWindow();
-    link.closeDirect();
+    // The controls are read into a copy: a write that stops at a bad value leaves the
+    // current record exactly as it was.
+    const SettingsReading reading = readSettings(m_source.values(), m_session.currentRecord);
+    if (!reading.record) {
+        m_services.showInfo(writeFailureMessage(reading.failedBox));
+        if (reading.failedBox)
+            m_services.focusControl(addressBoxName(*reading.failedBox));
+        finish(Result::Stopped);
+        return;
+    }
+    m_session.currentRecord = *reading.record;
+    m_session.operationState = Writing;
+    const RequestRoute route = m_source.route();
+    // Over the direct link, the connect event sends SETT with the current record.
+    if (route.direct ? !m_link.startDirect(route.directAddress)
+                     : !m_link.broadcast(settRequest(m_session.currentRecord))) {
+        m_services.showInfo(QString::fromUtf16(WriteGeneralMessage));
+        finish(Result::NotSent);
+        return;
+    }
+    m_status = std::make_unique<StatusSession>(m_session);
+    m_status->ShowMsg();
+    QPointer<WriteSettings> self(this);
+    m_services.runStatusWindow(*m_status, [self] {
+        if (self)
+            self->statusClosed();
+    });
+}
+
+void WriteSettings::statusClosed()
+{
+    m_outcome = m_status->text();
+    m_link.closeDirect();
+    finish(m_outcome == StatusText::outcome(WriteDone, 0) ? Result::Confirmed
+                                                          : Result::Unconfirmed);
+}
+
+void WriteSettings::finish(Result result)
+{
+    m_result = result;
+    Q_EMIT finished();
 }
 
 } // namespace vorlane

@@ -1,25 +1,8 @@
 #include "FirmwareChecks.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 namespace vorlane {
-
-bool isFourPartAddress(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            return false;
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        if (!ok || value < 0 || value > 255)
-            return false;
-    }
-    return true;
-}
 
 bool firmwareFileExists(const QString &path)
 {

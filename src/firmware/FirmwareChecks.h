@@ -8,10 +8,6 @@ namespace vorlane {
 // The largest file that the stream's 32-bit length prefix can describe.
 inline constexpr qint64 MaxFirmwareLength = 0xFFFFFFFFLL;
 
-// The IP box's check before an upload: split at ".", exactly four parts, each non-empty
-// and a whole number from 0 to 255.
-bool isFourPartAddress(const QString &text);
-
 // Whether a chosen path names a file that exists; hidden files count as missing, and so
 // does anything that is not a regular file.
 bool firmwareFileExists(const QString &path);

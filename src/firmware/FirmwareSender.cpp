@@ -2,10 +2,9 @@
 
 #include "FirmwareChecks.h"
 #include "protocol/Messages.h"
+#include "status/Pacer.h"
 #include "status/StatusSession.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <poll.h>
 
@@ -29,59 +28,107 @@ bool peerHasClosed(const QTcpSocket &socket)
 
 } // namespace
 
-FirmwareSender::FirmwareSender(StatusSession &status)
-    : m_status(&status)
-{}
-
-void FirmwareSender::run()
+FirmwareSender::FirmwareSender(StatusSession &status, Pacer &pacer, const QString &filePath,
+                               QObject *parent)
+    : QObject(parent)
+    , m_status(&status)
+    , m_pacer(pacer)
 {
-    m_file.setFileName(m_status->session().firmwareFilePath);
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        failurePath();
-        return;
-    }
-    const qint64 length = m_file.size();
-    if (length > MaxFirmwareLength) {
-        failurePath();
-        return;
-    }
-    m_status->setProgressRange(length);
-    if (!send(firmwareLengthPrefix(static_cast<std::uint32_t>(length)))) {
-        failurePath();
-        return;
-    }
-    // An empty file is whole with its prefix.
-    if (length == 0)
-        m_status->fileHandedOver();
-    if (!processEvents())
-        return;
-    QThread::msleep(PrefixPauseMs);
+    m_file.setFileName(filePath);
+}
 
-    // A connection that is gone already carries no byte of the file: the upload failed.
-    if (length > 0 && m_status->upSocket().state() != QAbstractSocket::ConnectedState) {
-        failurePath();
+void FirmwareSender::start()
+{
+    if (m_step != Step::Stopped || m_status.isNull())
         return;
-    }
-    qint64 sent = 0;
-    while (sent < length) {
-        const qint64 chunkSize = std::min(ChunkSize, length - sent);
-        const QByteArray chunk = m_file.read(chunkSize);
-        if (chunk.size() != chunkSize || !send(chunk)) {
-            failurePath();
+    const unsigned long pauseMs = sendPrefix();
+    if (pauseMs == 0)
+        return;
+    QPointer<FirmwareSender> self(this);
+    if (m_pacer.pause(pauseMs, [self] {
+            if (self)
+                self->resume();
+        }))
+        resume();
+}
+
+void FirmwareSender::resume()
+{
+    while (m_step != Step::Stopped) {
+        // Nothing may have run since the pause (a blocking pacer), or anything (a timer).
+        if (!stillOurs()) {
+            stop();
             return;
         }
-        sent += chunkSize;
-        if (sent == length)
-            m_status->fileHandedOver();
-        // The bar moves before events run, so that it is drawn during the pause, and so
-        // that the last step is not lost when the board closes at once.
-        m_status->setProgressValue(sent);
-        if (!processEvents())
+        const unsigned long pauseMs = perform();
+        if (pauseMs == 0)
             return;
-        QThread::msleep(ChunkPauseMs);
+        QPointer<FirmwareSender> self(this);
+        if (!m_pacer.pause(pauseMs, [self] {
+                if (self)
+                    self->resume();
+            }))
+            return;
     }
-    m_file.close();
-    m_status->senderFinished();
+}
+
+unsigned long FirmwareSender::perform()
+{
+    switch (m_step) {
+    case Step::AfterPrefix:
+        // A connection that is gone already carries no byte of the file: the upload failed.
+        if (m_length > 0 && m_status->upSocket().state() != QAbstractSocket::ConnectedState)
+            return failurePath();
+        m_step = Step::NextChunk;
+        return sendChunk();
+    case Step::NextChunk:
+        return sendChunk();
+    case Step::Stopped:
+        break;
+    }
+    return 0;
+}
+
+unsigned long FirmwareSender::sendPrefix()
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        return failurePath();
+    m_length = m_file.size();
+    if (m_length > MaxFirmwareLength)
+        return failurePath();
+    m_status->setProgressRange(m_length);
+    if (!send(firmwareLengthPrefix(static_cast<std::uint32_t>(m_length))))
+        return failurePath();
+    // An empty file is whole with its prefix.
+    if (m_length == 0)
+        m_status->fileHandedOver();
+    m_step = Step::AfterPrefix;
+    if (!letEventsRun())
+        return 0;
+    return PrefixPauseMs;
+}
+
+unsigned long FirmwareSender::sendChunk()
+{
+    if (m_sent >= m_length) {
+        m_file.close();
+        m_step = Step::Stopped;
+        m_status->senderFinished();
+        return 0;
+    }
+    const qint64 chunkSize = std::min(ChunkSize, m_length - m_sent);
+    const QByteArray chunk = m_file.read(chunkSize);
+    if (chunk.size() != chunkSize || !send(chunk))
+        return failurePath();
+    m_sent += chunkSize;
+    if (m_sent == m_length)
+        m_status->fileHandedOver();
+    // The bar moves before events run, so that it is drawn during the pause, and so that
+    // the last step is not lost when the board closes at once.
+    m_status->setProgressValue(m_sent);
+    if (!letEventsRun())
+        return 0;
+    return ChunkPauseMs;
 }
 
 bool FirmwareSender::send(const QByteArray &bytes)
@@ -96,26 +143,37 @@ bool FirmwareSender::send(const QByteArray &bytes)
     return true;
 }
 
-bool FirmwareSender::processEvents()
+bool FirmwareSender::letEventsRun()
 {
-    QCoreApplication::processEvents();
-    // Gone or unloaded (the Close button), or the board closed the connection after the
-    // last chunk and the window has gone on to the end of the upload: nothing left to do.
-    if (m_status.isNull() || m_status->isUnloaded() ||
-        m_status->session().operationState != Uploading) {
-        m_file.close();
-        return false;
-    }
-    return true;
+    m_pacer.processEvents();
+    if (stillOurs())
+        return true;
+    stop();
+    return false;
 }
 
-void FirmwareSender::failurePath()
+bool FirmwareSender::stillOurs() const
+{
+    // Gone or unloaded (the Close button), or the board closed the connection after the
+    // last chunk and the status has gone on to the end of the upload: nothing left to do.
+    return !m_status.isNull() && !m_status->isUnloaded() &&
+           m_status->session().operationState == Uploading;
+}
+
+void FirmwareSender::stop()
 {
     m_file.close();
-    if (m_status.isNull())
-        return;
-    m_status->setProgressValue(0);
-    m_status->CloseWindow();
+    m_step = Step::Stopped;
+}
+
+unsigned long FirmwareSender::failurePath()
+{
+    stop();
+    if (!m_status.isNull()) {
+        m_status->setProgressValue(0);
+        m_status->CloseWindow();
+    }
+    return 0;
 }
 
 } // namespace vorlane

@@ -1,145 +1,166 @@
 #include "FirmwareUpload.h"
 
 #include "FirmwareChecks.h"
-#include "app/InfoBox.h"
+#include "FirmwareSender.h"
+#include "net/DottedAddress.h"
+#include "ping/IcmpEcho.h"
 #include "protocol/Messages.h"
-#include "status/StatusWindow.h"
+#include "status/CommandServices.h"
+#include "status/StatusSession.h"
+#include "status/StatusTexts.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QThread>
-#include <QTimer>
+#include <QPointer>
 
 namespace vorlane {
-namespace {
 
-EchoHook &echoHook()
+UploadFirmware::UploadFirmware(SessionState &session, ConfigLink &link, CommandServices &services,
+                               QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_link(link)
+    , m_services(services)
 {
-    static EchoHook hook;
-    return hook;
+    m_directWait.setSingleShot(true);
+    m_directWait.setTimerType(Qt::PreciseTimer);
+    m_directWait.setInterval(DirectRequestWaitMs);
+    connect(&m_directWait, &QTimer::timeout, this, &UploadFirmware::directRequestRefused);
 }
 
-FirmwareFileHook &firmwareFileHook()
+UploadFirmware::~UploadFirmware()
 {
-    static FirmwareFileHook hook;
-    return hook;
+    QObject::disconnect(m_sentConnection);
 }
 
-std::int32_t echo(const QString &address, EchoReply &reply)
+void UploadFirmware::start(const UploadRequest &request)
 {
-    if (echoHook())
-        return echoHook()(address, reply);
-    return SendEcho(address, reply);
+    m_request = request;
+    const QString echoTarget = (request.direct ? request.directAddress : request.ipText).trimmed();
+    if (echoTarget.isEmpty()) {
+        m_services.showInfo(FirmwareText::invalidAddress());
+        finish(Result::Stopped);
+        return;
+    }
+    const std::int32_t status = m_services.sendEcho(echoTarget);
+    if (status != EchoStatusSuccess) {
+        m_services.showInfo(FirmwareText::unreachable(echoTarget, EchoStatusText(status)));
+        finish(Result::Stopped);
+        return;
+    }
+    if (!m_session.boardSelected) {
+        finish(Result::Stopped);
+        return;
+    }
+    // Blanks around the text are no part of an address; the stream still goes to the text
+    // as typed.
+    if (!IsDottedAddress(request.ipText.trimmed())) {
+        m_services.showInfo(FirmwareText::invalidAddress());
+        m_services.focusControl(u"txtIP");
+        finish(Result::Stopped);
+        return;
+    }
+    if (!chooseFile()) {
+        finish(Result::Stopped);
+        return;
+    }
+    sendRequest();
 }
 
-// OpenLog: title "File Select", the .bin filter first and chosen, an empty file name; the
-// dialog does not insist on an existing file, the command tests that itself.
-std::optional<QString> chooseFirmwareFile(QWidget *owner)
+bool UploadFirmware::chooseFile()
 {
-    if (firmwareFileHook())
-        return firmwareFileHook()(owner);
-    QFileDialog OpenLog(owner, QStringLiteral("File Select"), QString(),
-                        QStringLiteral("Bin File (*.bin);;All File (*.*)"));
-    OpenLog.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenLog.setFileMode(QFileDialog::AnyFile);
-    OpenLog.selectNameFilter(QStringLiteral("Bin File (*.bin)"));
-    OpenLog.selectFile(QString());
-    if (OpenLog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = OpenLog.selectedFiles();
-    return files.isEmpty() ? QString() : files.constFirst();
-}
-
-// Lets events run until the direct link has sent its request, for at most timeoutMs.
-bool waitForDirectRequest(SessionState &session, ConfigLink &link, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!session.directRequestSent) {
-        const qint64 remaining = timeoutMs - elapsed.elapsed();
-        if (remaining <= 0)
+    for (;;) {
+        const std::optional<QString> chosen = m_services.chooseFirmwareFile();
+        if (!chosen)
             return false;
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(remaining), &loop, &QEventLoop::quit);
-        QObject::connect(&link, &ConfigLink::directRequestWasSent, &loop, &QEventLoop::quit);
-        loop.exec();
+        m_session.firmwareFilePath = *chosen;
+        if (firmwareFileExists(m_session.firmwareFilePath))
+            break;
+        m_services.showInfo(FirmwareText::missingFile(m_session.firmwareFilePath));
+    }
+    // The stream's prefix cannot describe a longer file: refuse it before anything goes out.
+    if (QFileInfo(m_session.firmwareFilePath).size() > MaxFirmwareLength) {
+        m_services.showInfo(FirmwareText::fileTooLarge(m_session.firmwareFilePath));
+        return false;
     }
     return true;
 }
 
-} // namespace
-
-void UploadFirmware(const UploadControls &controls, SessionState &session, ConfigLink &link)
+void UploadFirmware::sendRequest()
 {
-    const QString echoTarget =
-        (controls.chkDirect ? controls.txtDirectIP : controls.txtIP).trimmed();
-    if (echoTarget.isEmpty()) {
-        ShowInfo(FirmwareText::invalidAddress());
-        return;
-    }
-    EchoReply reply;
-    const std::int32_t status = echo(echoTarget, reply);
-    if (status != EchoStatusSuccess) {
-        ShowInfo(FirmwareText::unreachable(echoTarget, EchoStatusText(status)));
-        return;
-    }
-
-    if (!session.boardSelected)
-        return;
-    if (!isFourPartAddress(controls.txtIP)) {
-        ShowInfo(FirmwareText::invalidAddress());
-        if (controls.focusTxtIP)
-            controls.focusTxtIP();
-        return;
-    }
-
-    for (;;) {
-        const std::optional<QString> chosen = chooseFirmwareFile(controls.owner);
-        if (!chosen)
-            return;
-        session.firmwareFilePath = *chosen;
-        if (firmwareFileExists(session.firmwareFilePath))
-            break;
-        ShowInfo(FirmwareText::missingFile(session.firmwareFilePath));
-    }
-    // The stream's prefix cannot describe a longer file: refuse it before anything goes out.
-    if (QFileInfo(session.firmwareFilePath).size() > MaxFirmwareLength) {
-        ShowInfo(FirmwareText::fileTooLarge(session.firmwareFilePath));
-        return;
-    }
-
-    session.operationState = Uploading;
-    session.directRequestSent = false;
-    if (controls.chkDirect) {
-        // The link's connect event sends FIRS, since the state is Uploading.
-        link.startDirect(controls.txtDirectIP);
-        if (!waitForDirectRequest(session, link, DirectRequestWaitMs)) {
-            link.closeDirect();
-            session.operationState = Idle;
-            ShowInfo(FirmwareText::directRequestRefused(controls.txtDirectIP));
-            return;
-        }
-    } else {
+    m_session.operationState = Uploading;
+    m_session.directRequestSent = false;
+    if (!m_request.direct) {
         // A request that cannot be sent is not reported: the board may take the stream all
         // the same.
-        link.broadcast(firsRequest(session.currentRecord));
+        m_link.broadcast(firsRequest(m_session.currentRecord));
+        pauseBeforeStatus();
+        return;
     }
-    session.firmwareTargetAddress = controls.chkDirect ? controls.txtDirectIP : controls.txtIP;
-    QThread::msleep(controls.chkDirect ? DirectPauseMs : BroadcastPauseMs);
-    ShowMsgWindow(controls.owner, session);
-    link.closeDirect();
+    // The link's connect event sends FIRS, since the state is Uploading. The rest goes on
+    // from a later event, once the socket's own handler is over.
+    m_sentConnection = connect(&m_link, &ConfigLink::directRequestWasSent, this,
+                               &UploadFirmware::directRequestSent, Qt::QueuedConnection);
+    if (!m_link.startDirect(m_request.directAddress)) {
+        directRequestRefused();
+        return;
+    }
+    m_directWait.start();
 }
 
-void setEchoHook(EchoHook hook)
+void UploadFirmware::directRequestSent()
 {
-    echoHook() = std::move(hook);
+    if (!m_directWait.isActive() || !m_session.directRequestSent)
+        return;
+    m_directWait.stop();
+    QObject::disconnect(m_sentConnection);
+    pauseBeforeStatus();
 }
 
-void setFirmwareFileHook(FirmwareFileHook hook)
+void UploadFirmware::directRequestRefused()
 {
-    firmwareFileHook() = std::move(hook);
+    m_directWait.stop();
+    QObject::disconnect(m_sentConnection);
+    m_link.closeDirect();
+    m_session.operationState = Idle;
+    m_services.showInfo(FirmwareText::directRequestRefused(m_request.directAddress));
+    finish(Result::NoDirectRequest);
+}
+
+void UploadFirmware::pauseBeforeStatus()
+{
+    m_session.firmwareTargetAddress = m_request.direct ? m_request.directAddress : m_request.ipText;
+    QPointer<UploadFirmware> self(this);
+    if (m_services.pause(m_request.direct ? DirectPauseMs : BroadcastPauseMs, [self] {
+            if (self)
+                self->openStatus();
+        }))
+        openStatus();
+}
+
+void UploadFirmware::openStatus()
+{
+    m_status = std::make_unique<StatusSession>(m_session);
+    m_sender = std::make_unique<FirmwareSender>(*m_status, m_services, m_session.firmwareFilePath);
+    connect(m_status.get(), &StatusSession::upConnected, m_sender.get(), &FirmwareSender::start);
+    m_status->ShowMsg();
+    QPointer<UploadFirmware> self(this);
+    m_services.runStatusWindow(*m_status, [self] {
+        if (self)
+            self->statusClosed();
+    });
+}
+
+void UploadFirmware::statusClosed()
+{
+    m_outcome = m_status->text();
+    m_link.closeDirect();
+    finish(m_outcome == StatusText::outcome(UploadDone, 0) ? Result::Uploaded : Result::Failed);
+}
+
+void UploadFirmware::finish(Result result)
+{
+    m_result = result;
+    Q_EMIT finished();
 }
 
 } // namespace vorlane

@@ -1,47 +1,95 @@
 #pragma once
 
-#include "ping/IcmpEcho.h"
 #include "protocol/ConfigLink.h"
-#include "status/SessionState.h"
+#include "protocol/SessionState.h"
 
+#include <QObject>
 #include <QString>
-#include <functional>
-#include <optional>
-
-class QWidget;
+#include <QTimer>
+#include <memory>
 
 namespace vorlane {
 
-// What the firmware command reads from the main window.
-struct UploadControls
+class CommandServices;
+class FirmwareSender;
+class StatusSession;
+
+// What the firmware command reads from the front end: chkDirect, txtDirectIP and txtIP.
+struct UploadRequest
 {
-    // chkDirect ticked: the request goes over the direct link to txtDirectIP.
-    bool chkDirect = false;
-    QString txtDirectIP;
-    QString txtIP;
-    // Moves the focus to txtIP.
-    std::function<void()> focusTxtIP;
-    // The main window: owner of the file dialog and of the status window.
-    QWidget *owner = nullptr;
+    // The request goes over the direct link to directAddress; otherwise by broadcast.
+    bool direct = false;
+    QString directAddress;
+    // The IP box: the echo target and the stream's address without the direct link.
+    QString ipText;
 };
 
-// The firmware command: checks that the target answers an echo and that txtIP is a
+// The firmware command: checks that the target answers an echo and that the IP box holds a
 // four-part address, lets the user choose the file, sends FIRS (broadcast, or the direct
-// link, whose wait gives up after DirectRequestWaitMs), pauses and runs the status window,
-// which streams the file. Returns after a failed check, a cancelled choice, or once the
-// user has closed the status window.
-void UploadFirmware(const UploadControls &controls, SessionState &session, ConfigLink &link);
+// link, whose wait gives up after DirectRequestWaitMs), pauses, and runs the status, whose
+// connection streams the file through a FirmwareSender paced by the services.
+//
+// Every step that waits goes through the services: with the window's (blocking pauses, a
+// modal status window) start() returns only once the status has closed, apart from the
+// wait for the direct request, during which events run from the caller's loop. With timer
+// pacing and a status run without windows, many uploads (each with its own session and
+// link) run at once on one thread. Destroy it with deleteLater from finished().
+class UploadFirmware : public QObject
+{
+    Q_OBJECT
 
-inline constexpr int DirectRequestWaitMs = 5000;
-inline constexpr unsigned long DirectPauseMs = 3000;
-inline constexpr unsigned long BroadcastPauseMs = 500;
+public:
+    enum class Result
+    {
+        Running,
+        // A check failed, the choice was cancelled or no board is selected: nothing sent.
+        Stopped,
+        // The direct link did not take the request in time.
+        NoDirectRequest,
+        // The status showed "Carregamento de firmware completo".
+        Uploaded,
+        // The status showed "Falha ao carregar firmware".
+        Failed,
+    };
 
-// Test seams. An empty hook restores the real thing.
-// Replaces SendEcho.
-using EchoHook = std::function<std::int32_t(const QString &address, EchoReply &reply)>;
-void setEchoHook(EchoHook hook);
-// Replaces the file dialog: the chosen path, or nothing when the user cancelled.
-using FirmwareFileHook = std::function<std::optional<QString>(QWidget *owner)>;
-void setFirmwareFileHook(FirmwareFileHook hook);
+    UploadFirmware(SessionState &session, ConfigLink &link, CommandServices &services,
+                   QObject *parent = nullptr);
+    ~UploadFirmware() override;
+
+    void start(const UploadRequest &request);
+    bool isFinished() const { return m_result != Result::Running; }
+    Result result() const { return m_result; }
+    QString outcomeText() const { return m_outcome; }
+    // The status while the upload runs it (for a front end's progress), else null.
+    StatusSession *status() const { return m_status.get(); }
+
+    static constexpr int DirectRequestWaitMs = 5000;
+    static constexpr unsigned long DirectPauseMs = 3000;
+    static constexpr unsigned long BroadcastPauseMs = 500;
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool chooseFile();
+    void sendRequest();
+    void directRequestSent();
+    void directRequestRefused();
+    void pauseBeforeStatus();
+    void openStatus();
+    void statusClosed();
+    void finish(Result result);
+
+    SessionState &m_session;
+    ConfigLink &m_link;
+    CommandServices &m_services;
+    UploadRequest m_request;
+    QTimer m_directWait;
+    QMetaObject::Connection m_sentConnection;
+    std::unique_ptr<StatusSession> m_status;
+    std::unique_ptr<FirmwareSender> m_sender;
+    Result m_result = Result::Running;
+    QString m_outcome;
+};
 
 } // namespace vorlane

@@ -1,6 +1,6 @@
 #include "IcmpEcho.h"
 
-#include "DottedAddress.h"
+#include "net/DottedAddress.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 #include "PingRun.h"
 
-#include "DottedAddress.h"
+#include "net/DottedAddress.h"
 
 #include <QThread>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "ConfigLink.h"
 
 #include "Messages.h"
+#include "net/DottedAddress.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -60,11 +61,15 @@ bool ConfigLink::broadcast(const QByteArray &message)
     return sent == message.size();
 }
 
-void ConfigLink::startDirect(const QString &host, quint16 port)
+bool ConfigLink::startDirect(const QString &host, quint16 port)
 {
     closeDirect();
     m_directBuffer.clear();
+    // A host name would need a lookup first: only an address can start at once.
+    if (!IsDottedAddress(host))
+        return false;
     WinsockDirect.connectToHost(host, port);
+    return true;
 }
 
 void ConfigLink::closeDirect()

@@ -2,7 +2,7 @@
 
 #include "Messages.h"
 #include "ReplyRecognizer.h"
-#include "status/SessionState.h"
+#include "SessionState.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,6 +10,14 @@
 #include <QUdpSocket>
 
 namespace vorlane {
+
+// Where a board request goes: by broadcast, or over the direct link to the address typed in
+// the direct-search box, exactly as typed.
+struct RequestRoute
+{
+    bool direct = false;
+    QString directAddress;
+};
 
 // The two sockets of the configuration protocol: WinsockUDP, bound to local port 5001 for
 // broadcasts and their replies, and WinsockDirect, the TCP link to port 1461 of one typed
@@ -34,8 +42,9 @@ public:
     bool broadcast(const QByteArray &message);
 
     // Starts connecting WinsockDirect to port 1461 of host, taken exactly as typed. The
-    // request that the operation state calls for goes out from the connect event.
-    void startDirect(const QString &host, quint16 port = DirectPortDefault);
+    // request that the operation state calls for goes out from the connect event. False,
+    // with nothing started, when host is not a dotted address of four parts 0 to 255.
+    bool startDirect(const QString &host, quint16 port = DirectPortDefault);
     // Closing a link that is closed already does nothing.
     void closeDirect();
     bool isDirectOpen() const;

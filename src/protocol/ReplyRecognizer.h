@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BoardConfig.h"
-#include "status/OperationState.h"
+#include "protocol/OperationState.h"
 
 #include <QByteArrayView>
 

@@ -1,7 +1,6 @@
 #include "StatusSession.h"
 
 #include "StatusTexts.h"
-#include "firmware/FirmwareSender.h"
 #include "protocol/Messages.h"
 
 #include <QSignalBlocker>
@@ -138,7 +137,7 @@ void StatusSession::winsockUP_Connect()
 {
     if (m_unloaded)
         return;
-    FirmwareSender(*this).run();
+    Q_EMIT upConnected();
 }
 
 void StatusSession::winsockUP_Close()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IntervalTimer.h"
-#include "SessionState.h"
+#include "protocol/SessionState.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +13,8 @@ namespace vorlane {
 // The logic of the status window frmState, without widgets: the operation's working text,
 // its outcome, the progress bar's range and value, whether the Close button (cmdOK) or the
 // progress panel is on show, the three timers and the firmware connection winsockUP.
-// The window binds its controls to the signals; tests drive it headless.
+// The window binds its controls to the signals; tests and the command line drive it
+// headless. It holds no global state: every upload has a session of its own.
 //
 // Lifecycle: constructing it is the window's load; cmdOK_Click ends the operation and
 // unloads it (timers stop, winsockUP closes, unloaded() is emitted). Nothing reacts to an
@@ -81,6 +82,8 @@ Q_SIGNALS:
     void progressChanged(qint64 value, qint64 maximum);
     // The operation is over and the window must go (the Close button was pressed).
     void unloaded();
+    // The firmware connection is made: the sender that the upload supplies takes over.
+    void upConnected();
 
 private:
     void Load();

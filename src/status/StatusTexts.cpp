@@ -1,6 +1,6 @@
 #include "StatusTexts.h"
 
-#include "OperationState.h"
+#include "protocol/OperationState.h"
 
 namespace vorlane::StatusText {
 

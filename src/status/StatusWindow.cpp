@@ -5,23 +5,12 @@
 
 #include <QCloseEvent>
 #include <QPalette>
-#include <QTimer>
 
 namespace vorlane {
-namespace {
-
-StatusWindowHook &statusWindowHook()
-{
-    static StatusWindowHook hook;
-    return hook;
-}
-
-} // namespace
-
-StatusWindow::StatusWindow(SessionState &session, QWidget *owner)
+StatusWindow::StatusWindow(StatusSession &status, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , ui(std::make_unique<Ui::StatusWindow>())
-    , m_status(session)
+    , m_status(status)
 {
     ui->setupUi(this);
     setFixedSize(311, 85);
@@ -100,28 +89,16 @@ void StatusWindow::showFinished(bool finished)
         ui->cmdOK->setFocus();
 }
 
-void ShowMsgWindow(QWidget *owner, SessionState &session)
+void ShowMsgWindow(QWidget *owner, StatusSession &status)
 {
     if (owner)
         owner->setEnabled(false);
     {
-        StatusWindow window(session, owner);
-        window.status().ShowMsg();
-        if (statusWindowHook()) {
-            QTimer::singleShot(0, &window, [&window] {
-                if (statusWindowHook())
-                    statusWindowHook()(window);
-            });
-        }
+        StatusWindow window(status, owner);
         window.exec();
     }
     if (owner)
         owner->setEnabled(true);
-}
-
-void setStatusWindowHook(StatusWindowHook hook)
-{
-    statusWindowHook() = std::move(hook);
 }
 
 } // namespace vorlane

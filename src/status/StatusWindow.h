@@ -3,7 +3,6 @@
 #include "StatusSession.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -16,15 +15,15 @@ class QPushButton;
 
 namespace vorlane {
 
-// The status window frmState: a thin view over StatusSession. Its Close button is the
-// only way out; Escape, the window manager's close and Alt+F4 are ignored, since every
-// end of an operation must set the operation state back to Idle.
+// The status window frmState: a thin view over a StatusSession, which outlives it. Its Close button
+// is the only way out; Escape, the window manager's close and Alt+F4 are ignored, since every end
+// of an operation must set the operation state back to Idle.
 class StatusWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit StatusWindow(SessionState &session, QWidget *owner = nullptr);
+    explicit StatusWindow(StatusSession &status, QWidget *owner = nullptr);
     ~StatusWindow() override;
 
     StatusSession &status() { return m_status; }
@@ -43,18 +42,13 @@ private:
     void showFinished(bool finished);
 
     std::unique_ptr<Ui::StatusWindow> ui;
-    StatusSession m_status;
+    StatusSession &m_status;
     bool m_unloading = false;
 };
 
-// Runs a board operation's status window: disables the owner, loads the window, starts
-// showing the operation that the operation state names, shows it modally centred on the
-// owner and, once the user has pressed Close, enables the owner again.
-void ShowMsgWindow(QWidget *owner, SessionState &session);
-
-// Test seam: called once the status window is on show, from inside its modal loop.
-using StatusWindowHook = std::function<void(StatusWindow &window)>;
-// An empty hook removes it.
-void setStatusWindowHook(StatusWindowHook hook);
+// Runs a board operation's status window over a loaded status that has begun to show its
+// operation (ShowMsg): disables the owner, shows the window modally centred on the owner
+// and, once the user has pressed Close, enables the owner again.
+void ShowMsgWindow(QWidget *owner, StatusSession &status);
 
 } // namespace vorlane

@@ -4,13 +4,14 @@
 // in the lab would log it).
 
 #include "BoardSimProcess.h"
+#include "FakeServices.h"
 #include "LabGuard.h"
 #include "app/BoardListMenu.h"
-#include "app/InfoBox.h"
 #include "app/MainWindow.h"
 #include "config/ConfigFile.h"
 #include "config/WritePreparation.h"
 #include "editor/SettingsEditor.h"
+#include "editor/SettingsReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,8 +99,8 @@ private:
     }
 
     BoardSimProcess m_sim;
+    std::unique_ptr<vorlane::test::FakeServices> m_services;
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_infos;
     QStringList m_suggested;
     QString m_chosenPath;
     QTemporaryDir m_dir;
@@ -113,10 +114,10 @@ void TestBoardListMenu::initTestCase()
 
 void TestBoardListMenu::init()
 {
-    m_infos.clear();
     m_suggested.clear();
-    setInfoHook([this](const QString &prompt) { m_infos << prompt; });
+    m_services = std::make_unique<vorlane::test::FakeServices>();
     m_window = std::make_unique<MainWindow>();
+    m_window->setServices(m_services.get());
     m_window->setConfigFileDialogs({
         [this](QWidget *, const QString &name) {
             m_suggested << name;
@@ -138,9 +139,10 @@ void TestBoardListMenu::init()
 
 void TestBoardListMenu::cleanup()
 {
+    const QStringList infos = m_services->infos;
     m_window.reset();
-    setInfoHook({});
-    QVERIFY(m_infos.isEmpty());
+    m_services.reset();
+    QCOMPARE(infos, QStringList());
 }
 
 // The right button on a row: its press and release, then the context-menu event that the
@@ -260,7 +262,7 @@ void TestBoardListMenu::importFillsTheTabsAndSendsNothing()
     QVERIFY(file);
     const WritePreparation commandLine = prepareWrite(board(0x0C), &*file, false, {});
     QVERIFY(commandLine.record);
-    QCOMPARE(m_window->editor().readSettings(m_window->session().currentRecord),
+    QCOMPARE(readSettings(m_window->editor().values(), m_window->session().currentRecord).record,
              commandLine.record);
     QTest::qWait(200);
     QCOMPARE(receivedByBoards(), 0);

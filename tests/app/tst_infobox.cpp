@@ -14,7 +14,6 @@ class InfoBoxTest : public QObject
 
 private Q_SLOTS:
     void showsTheInformationBox();
-    void hookTakesThePromptInstead();
 };
 
 void InfoBoxTest::showsTheInformationBox()
@@ -39,17 +38,6 @@ void InfoBoxTest::showsTheInformationBox()
     QCOMPARE(text, prompt);
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(buttons, 1);
-}
-
-void InfoBoxTest::hookTakesThePromptInstead()
-{
-    QStringList prompts;
-    setInfoHook([&](const QString &prompt) { prompts << prompt; });
-    ShowInfo(QStringLiteral("a"));
-    ShowInfo(QStringLiteral("b"));
-    setInfoHook({});
-    QCOMPARE(prompts, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(InfoBoxTest)

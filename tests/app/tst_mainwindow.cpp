@@ -1,10 +1,9 @@
 #include "BoardSimProcess.h"
+#include "FakeServices.h"
 #include "LabGuard.h"
-#include "app/InfoBox.h"
 #include "app/MainWindow.h"
 #include "app/VersionText.h"
 #include "editor/SettingsEditor.h"
-#include "firmware/FirmwareUpload.h"
 #include "protocol/Messages.h"
 #include "status/StatusWindow.h"
 
@@ -27,6 +26,7 @@
 
 using namespace vorlane;
 using vorlane::test::BoardSimProcess;
+using vorlane::test::FakeServices;
 
 namespace {
 
@@ -90,42 +90,41 @@ private:
     QString startOneBoard(BoardSimProcess &sim, const QString &options = {});
     void clickRow(int index);
 
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     int m_exits = 0;
-    QStringList m_infos;
 };
 
 void MainWindowTest::init()
 {
     m_exits = 0;
-    m_infos.clear();
-    setInfoHook([this](const QString &prompt) { m_infos << prompt; });
     m_window = std::make_unique<MainWindow>();
     m_window->setExitHandler([this] { ++m_exits; });
+    // Informations, echo and file choice from the fakes; the status in the real window.
+    m_services = std::make_unique<FakeServices>();
+    m_services->statusWindows = &m_window->windowServices();
+    m_window->setServices(m_services.get());
 }
 
 void MainWindowTest::cleanup()
 {
-    setStatusWindowHook({});
-    setInfoHook({});
     m_window.reset();
+    m_services.reset();
 }
 
 QString MainWindowTest::runCommand(const QString &key, std::function<bool()> closeWhen)
 {
     QString outcome;
-    setStatusWindowHook([&](StatusWindow &window) {
-        auto *poll = new QTimer(&window);
-        connect(poll, &QTimer::timeout, &window, [&window, &outcome, closeWhen] {
-            if (!window.status().isFinished() || (closeWhen && !closeWhen()))
-                return;
-            outcome = window.lblTxt()->text();
-            QTest::mouseClick(window.cmdOK(), Qt::LeftButton);
-        });
-        poll->start(10);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&outcome, closeWhen] {
+        auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
+        if (!window || !window->status().isFinished() || (closeWhen && !closeWhen()))
+            return;
+        outcome = window->lblTxt()->text();
+        QTest::mouseClick(window->cmdOK(), Qt::LeftButton);
     });
+    poll.start(10);
     m_window->dispatch(key);
-    setStatusWindowHook({});
     return outcome;
 }
 
@@ -184,7 +183,7 @@ void MainWindowTest::startUpState()
 
     QVERIFY(!child<QLineEdit>("txtDirectIP")->isEnabled());
     QVERIFY(!child<QCheckBox>("chkDirect")->isChecked());
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_services->infos.isEmpty());
 
     // Switching tabs shows one frame at a time.
     tabs->setCurrentIndex(2);
@@ -253,7 +252,7 @@ void MainWindowTest::dispatchComparesKeysExactly()
     QTest::qWait(300);
     QCOMPARE(m_exits, exits);
     QVERIFY(!modalOpened);
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_services->infos.isEmpty());
 }
 
 void MainWindowTest::closeBoxEndsTheProgram()
@@ -295,14 +294,8 @@ void MainWindowTest::writeNeedsASelectedBoard()
 {
     VORLANE_REQUIRE_LAB();
     m_window->load({.showSplash = false});
-    bool statusOpened = false;
-    setStatusWindowHook([&](StatusWindow &window) {
-        statusOpened = true;
-        window.status().cmdOK_Click();
-    });
     m_window->dispatch(QStringLiteral("SettingBoard"));
-    QVERIFY(!statusOpened);
-    QVERIFY(m_infos.isEmpty());
+    QCOMPARE(m_services->events, QStringList{});
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
 }
 
@@ -313,8 +306,8 @@ void MainWindowTest::unboundPortIsReportedOnce()
     QVERIFY(holder.bind(QHostAddress::AnyIPv4, 5001));
     m_window->load({.showSplash = false});
     QVERIFY(!m_window->link().isUdpBound());
-    QCOMPARE(m_infos.size(), 1);
-    QVERIFY(m_infos.first().contains(QStringLiteral("5001")));
+    QCOMPARE(m_services->infos.size(), 1);
+    QVERIFY(m_services->infos.first().contains(QStringLiteral("5001")));
     // The tool keeps running: the rest of the start-up has happened.
     QCOMPARE(m_window->editor().tabIndex(), 1);
     QCOMPARE(child<QTreeWidget>("ListBoards")->headerItem()->text(0), QStringLiteral("Board list"));
@@ -434,7 +427,7 @@ void MainWindowTest::writeThroughTheWindow()
     // The board's confirmation stored the written record as the board's copy.
     QCOMPARE(m_window->discovery().collection().value(simMac(ip)), sent);
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_services->infos.isEmpty());
 
     // Taking the row into the editor again shows the record as written.
     child<QLineEdit>("txtPort")->setText(QStringLiteral("9"));
@@ -479,20 +472,12 @@ void MainWindowTest::firmwareUploadThroughTheWindow()
         content[i] = static_cast<char>(i * 7 + 3);
     firmware.write(content);
     firmware.flush();
-    QStringList echoed;
-    setEchoHook([&](const QString &address, EchoReply &reply) {
-        echoed << address;
-        reply.status = EchoStatusSuccess;
-        return reply.status;
-    });
-    setFirmwareFileHook([&](QWidget *) { return std::optional<QString>(firmware.fileName()); });
+    m_services->fileAnswers.push_back(firmware.fileName());
 
     const QString outcome = runCommand(QStringLiteral("Upload"));
-    setEchoHook({});
-    setFirmwareFileHook({});
     QCOMPARE(outcome, QStringLiteral("Carregamento de firmware completo"));
     // The echo and the stream went to the address in txtIP: the board's own.
-    QCOMPARE(echoed, QStringList{ip});
+    QCOMPARE(m_services->echoTargets, QStringList{ip});
     const auto done = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-complete")), 3000);
     QVERIFY(done);
     QCOMPARE(done->value(QStringLiteral("prefix")).toString(), QStringLiteral("000009c4"));

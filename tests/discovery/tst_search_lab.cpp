@@ -5,6 +5,7 @@
 #include "FakeBoardRows.h"
 #include "LabGuard.h"
 #include "discovery/BoardSearch.h"
+#include "status/StatusSession.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void firstRecordKeptAndLateReplyDropped();
     void writeConfirmation_data();
     void writeConfirmation();
+    void directRequestThatCannotStart_data();
+    void directRequestThatCannotStart();
 };
 
 void TestSearchLab::initTestCase()
@@ -358,6 +361,56 @@ void TestSearchLab::writeConfirmation()
     QVERIFY(sim.waitForCount(sett, direct ? 1 : 3, 2000));
     QCOMPARE(sim.linesWhere(sett).size(), direct ? 1 : 3);
     QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+}
+
+void TestSearchLab::directRequestThatCannotStart_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("three parts") << QStringLiteral("10.77.0") << false;
+    QTest::newRow("part above 255") << QStringLiteral("10.77.0.256") << false;
+    QTest::newRow("not a number") << QStringLiteral("10.77.x.11") << false;
+    QTest::newRow("blank around") << QStringLiteral(" 10.77.0.11") << false;
+    // Well formed, but no board there: the status window words the lack of answers.
+    QTest::newRow("nobody there") << lab(3) << true;
+}
+
+void TestSearchLab::directRequestThatCannotStart()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({QStringLiteral("0")})), qPrintable(sim.errorString()));
+    LabTool tool;
+    QVERIFY(tool.link.bindUdp());
+    // A board from an earlier search, which the new search clears.
+    tool.session.operationState = Searching;
+    tool.discovery.BoardRemove();
+    BoardConfig earlier;
+    earlier.setByte(5, 0x42);
+    tool.discovery.BoardAdd(earlier);
+    tool.session.operationState = Idle;
+    QCOMPARE(tool.listed().size(), 1);
+
+    QString outcome;
+    bool opened = false;
+    SearchBoards(tool.session, tool.discovery, tool.link, {true, address}, [&] {
+        opened = true;
+        StatusSession status(tool.session);
+        status.ShowMsg();
+        runEventsUntil([&] { return status.isFinished(); }, 3000);
+        outcome = status.text();
+        status.cmdOK_Click();
+    });
+
+    QCOMPARE(opened, opens);
+    QVERIFY(tool.listed().isEmpty());
+    QCOMPARE(tool.session.nextRowIndex, std::int16_t{1});
+    QCOMPARE(tool.session.operationState, std::int32_t(opens ? Idle : Searching));
+    QCOMPARE(outcome, opens ? QStringLiteral("Procura sem resultados") : QString());
+    QVERIFY(!tool.link.isDirectOpen());
+    QVERIFY(!sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 200));
 }
 
 QTEST_GUILESS_MAIN(TestSearchLab)

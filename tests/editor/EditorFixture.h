@@ -1,7 +1,10 @@
 #pragma once
 
+#include "FakeServices.h"
 #include "discovery/BoardDiscovery.h"
+#include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
+#include "editor/WriteSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,8 +48,25 @@ struct EditorFixture
         editor->fillChoiceLists();
         editor->placeTabFrames(QRect(192, 40, 385, 361));
         editor->disableDirectAddress();
-        discovery.setRowClick(
-            [this](const QString &key) { editor->showBoard(session, discovery, key); });
+        discovery.setRowClick([this](const QString &key) { clickRow(key); });
+        services.focus = [this](QStringView name) {
+            editor->focusAddressBox(name);
+        };
+    }
+
+    // The window's row click: a display that fails tells the user.
+    void clickRow(const QString &key)
+    {
+        if (!editor->showBoard(session, discovery, key))
+            services.showInfo(QString::fromUtf16(DisplayFailureMessage));
+    }
+
+    // The write command over the editor's controls, run to its end as the window does.
+    WriteSettings::Result write(ConfigLink &link)
+    {
+        WriteSettings command(session, *editor, link, services);
+        command.start();
+        return command.result();
     }
 
     template <class T> T *get(const char *name)
@@ -72,6 +92,7 @@ struct EditorFixture
     }
 
     QWidget host;
+    test::FakeServices services;
     WindowControls controls;
     std::unique_ptr<SettingsEditor> editor;
     SessionState session;

@@ -3,9 +3,9 @@
 // the same message at the same point.
 
 #include "EditorFixture.h"
-#include "app/InfoBox.h"
 #include "config/WritePreparation.h"
 #include "editor/RecordDisplay.h"
+#include "editor/SettingsReader.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -60,8 +60,6 @@ private Q_SLOTS:
 
 void TestFormValuesView::sameWriteAsTheWindow()
 {
-    QStringList infos;
-    setInfoHook([&](const QString &prompt) { infos << prompt; });
     QRandomGenerator random(1213);
     int written = 0;
     for (int n = 0; n < 300; ++n) {
@@ -69,27 +67,27 @@ void TestFormValuesView::sameWriteAsTheWindow()
         const WritePreparation headless = prepareWrite(record, nullptr, false, {});
 
         EditorFixture window;
-        infos.clear();
+        const QStringList &infos = window.services.infos;
         window.listBoards({record});
         if (!infos.isEmpty()) {
-            // The display stopped; the command refuses the board with the same message.
+            // The display stopped; the command line refuses the board with the same message.
             QCOMPARE(infos, QStringList{QString::fromUtf16(DisplayFailureMessage)});
             QVERIFY(!headless.record);
             QCOMPARE(headless.error.problem, infos.constFirst());
             continue;
         }
-        const std::optional<BoardConfig> read = window.editor->readSettings(record);
+        const SettingsReading reading = readSettings(window.editor->values(), record);
+        const std::optional<BoardConfig> &read = reading.record;
         if (!read) {
-            QCOMPARE(infos.size(), 1);
-            QVERIFY2(!headless.record, qPrintable(infos.constFirst()));
-            QCOMPARE(headless.error.problem, infos.constFirst());
+            const QString message = writeFailureMessage(reading.failedBox);
+            QVERIFY2(!headless.record, qPrintable(message));
+            QCOMPARE(headless.error.problem, message);
             continue;
         }
         QVERIFY2(headless.record, qPrintable(headless.error.message()));
         QCOMPARE(headless.record->toBytes().toHex(), read->toBytes().toHex());
         ++written;
     }
-    setInfoHook({});
     // The records must reach every outcome, writes included.
     QVERIFY2(written > 30, qPrintable(QString::number(written)));
 }

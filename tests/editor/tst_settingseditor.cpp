@@ -1,6 +1,5 @@
 #include "EditorFixture.h"
 #include "VersionGateRows.h"
-#include "app/InfoBox.h"
 #include "editor/RoleColours.h"
 
 #include <QApplication>
@@ -76,19 +75,15 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<EditorFixture> m_f;
-    QStringList m_infos;
 };
 
 void TestSettingsEditor::init()
 {
     m_f = std::make_unique<EditorFixture>();
-    m_infos.clear();
-    setInfoHook([this](const QString &prompt) { m_infos << prompt; });
 }
 
 void TestSettingsEditor::cleanup()
 {
-    setInfoHook({});
     m_f.reset();
 }
 
@@ -469,7 +464,7 @@ void TestSettingsEditor::displayFiresRules()
     r.setByte(F::ClientMode, 2);
     f.listBoards({r});
 
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_f->services.infos.isEmpty());
     QVERIFY(f.session.boardSelected);
     QCOMPARE(f.session.selectedBoardKey, r.macText());
     QCOMPARE(f.session.currentRecord, r);
@@ -514,7 +509,7 @@ void TestSettingsEditor::gates()
     f.listBoards({boardRecord(serialConfig ? 1 : 2, serialConfig ? 0 : 1, 0x01),
                   boardRecord(std::uint8_t(major), std::uint8_t(minor), 0x02)});
     f.editor->showBoard(f.session, f.discovery, f.rows.keys.at(1));
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_f->services.infos.isEmpty());
 
     QVERIFY(f.get<QGroupBox>("Frame3")->isEnabled() == serialConfig);
     QCOMPARE(f.check("CheckSCfg")->isEnabled(), serialConfig);
@@ -547,8 +542,8 @@ void TestSettingsEditor::displayFailureKeepsLaterControls()
     f.listBoards({first, bad});
     f.list("cboFlow")->setCurrentIndex(2);
 
-    f.editor->showBoard(f.session, f.discovery, bad.macText());
-    QCOMPARE(m_infos, QStringList{QStringLiteral("Valor de parâmetro inválido.")});
+    f.clickRow(bad.macText());
+    QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Valor de parâmetro inválido.")});
     QVERIFY(f.session.boardSelected);
     QCOMPARE(f.session.selectedBoardKey, bad.macText());
     QCOMPARE(f.session.currentRecord, bad);
@@ -636,8 +631,10 @@ void TestSettingsEditor::writeMessagesAndFocus()
     QTRY_COMPARE(QApplication::focusWidget(), before);
 
     const BoardConfig current = f.session.currentRecord;
-    QVERIFY(!f.editor->readSettings(current));
-    QCOMPARE(m_infos, QStringList{message});
+    ConfigLink link(f.session);
+    QCOMPARE(f.write(link), WriteSettings::Result::Stopped);
+    QCOMPARE(f.session.currentRecord, current);
+    QCOMPARE(m_f->services.infos, QStringList{message});
     QCOMPARE(QApplication::focusWidget(), focusMoves ? box : before);
 }
 

@@ -1,7 +1,7 @@
 #include "BoardSimProcess.h"
 #include "EditorFixture.h"
 #include "LabGuard.h"
-#include "app/InfoBox.h"
+#include "discovery/BoardSearch.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/Messages.h"
 
@@ -56,6 +56,8 @@ private Q_SLOTS:
     void invalidAddressSendsNothing();
     void stoppedWriteLeavesRecord();
     void nothingWithoutBoard();
+    void directRequestThatCannotStart_data();
+    void directRequestThatCannotStart();
 
 private:
     // Search by broadcast, as the toolbar would, until count boards are listed.
@@ -65,7 +67,6 @@ private:
     std::unique_ptr<EditorFixture> m_f;
     std::unique_ptr<ConfigLink> m_link;
     BoardSimProcess m_sim;
-    QStringList m_infos;
     int m_windows = 0;
     // The operation state when the status window was closed.
     std::int32_t m_stateAtClose = -1;
@@ -85,15 +86,12 @@ void TestWriteSettings::init()
             [this](const BoardConfig &record) { m_f->discovery.BoardAdd(record); });
     connect(m_link.get(), &ConfigLink::writeConfirmation, m_link.get(),
             [this](const BoardConfig &record) { m_f->discovery.BoardUpdate(record); });
-    m_infos.clear();
     m_windows = 0;
     m_stateAtClose = -1;
-    setInfoHook([this](const QString &prompt) { m_infos << prompt; });
 }
 
 void TestWriteSettings::cleanup()
 {
-    setInfoHook({});
     m_sim.stop();
     m_link.reset();
     m_f.reset();
@@ -111,13 +109,15 @@ void TestWriteSettings::searchBoards(int count)
 
 void TestWriteSettings::write()
 {
-    // The status window: words the outcome after 1000 ms; its Close sets the state to Idle.
-    WriteSettings(m_f->session, *m_f->editor, *m_link, [this] {
+    // The status words the outcome after 1000 ms; Close follows, which sets the state to Idle.
+    m_f->services.statusShown = [this](StatusSession &status) {
         ++m_windows;
-        runEventsUntil([] { return false; }, 1000);
-        m_stateAtClose = m_f->session.operationState;
-        m_f->session.operationState = Idle;
-    });
+        connect(&status, &StatusSession::finishedChanged, &status, [this](bool finished) {
+            if (finished)
+                m_stateAtClose = m_f->session.operationState;
+        });
+    };
+    m_f->write(*m_link);
 }
 
 void TestWriteSettings::writesEditedRecordByBroadcast()
@@ -179,7 +179,7 @@ void TestWriteSettings::writesEditedRecordByBroadcast()
 
     const qsizetype from = m_sim.lines().size();
     write();
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_f->services.infos.isEmpty());
     QCOMPARE(m_windows, 1);
     const auto sent = m_sim.waitForLog(settFrom(FirstBoard, QStringLiteral("udp")), 3000, from);
     QVERIFY(sent);
@@ -222,7 +222,7 @@ void TestWriteSettings::writesByDirectLink()
 
     const qsizetype from = m_sim.lines().size();
     write();
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_f->services.infos.isEmpty());
     const auto sent = m_sim.waitForLog(settFrom(SecondBoard, QStringLiteral("tcp")), 3000, from);
     QVERIFY(sent);
     QCOMPARE(BoardSimProcess::bytes(*sent).toHex(' '), settRequest(expected).toHex(' '));
@@ -267,10 +267,10 @@ void TestWriteSettings::invalidAddressSendsNothing()
     for (const bool direct : {false, true}) {
         f.check("chkDirect")->setChecked(direct);
         f.controls.txtDirectIP->setText(FirstBoard);
-        m_infos.clear();
+        m_f->services.infos.clear();
         const qsizetype from = m_sim.lines().size();
         write();
-        QCOMPARE(m_infos, QStringList{QStringLiteral("Endereço IP Inválido.")});
+        QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Endereço IP Inválido.")});
         QCOMPARE(m_windows, 0);
         QCOMPARE(f.session.operationState, std::int32_t(Idle));
         QCOMPARE(f.session.currentRecord, before);
@@ -295,7 +295,7 @@ void TestWriteSettings::stoppedWriteLeavesRecord()
     f.box("txtDSize")->setText(QStringLiteral("32768"));
     const qsizetype from = m_sim.lines().size();
     write();
-    QCOMPARE(m_infos, QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
+    QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
     QCOMPARE(f.session.currentRecord, before);
     QCOMPARE(f.session.operationState, std::int32_t(Idle));
     QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 300, from));
@@ -320,10 +320,46 @@ void TestWriteSettings::nothingWithoutBoard()
     QVERIFY(!f.session.boardSelected);
     const qsizetype from = m_sim.lines().size();
     write();
-    QVERIFY(m_infos.isEmpty());
+    QVERIFY(m_f->services.infos.isEmpty());
     QCOMPARE(m_windows, 0);
     QCOMPARE(f.session.operationState, std::int32_t(Idle));
     QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 300, from));
+}
+
+void TestWriteSettings::directRequestThatCannotStart_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("three parts") << QStringLiteral("10.77.0") << false;
+    QTest::newRow("part above 255") << QStringLiteral("10.77.0.256") << false;
+    QTest::newRow("five parts") << QStringLiteral("10.77.0.11.1") << false;
+    // Well formed, but no board there: the status window words the missing confirmation.
+    QTest::newRow("nobody there") << QStringLiteral("10.77.0.13") << true;
+}
+
+void TestWriteSettings::directRequestThatCannotStart()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    QVERIFY2(m_sim.start({QStringLiteral("--lab-boards"), QStringLiteral("1")}),
+             qPrintable(m_sim.errorString()));
+    searchBoards(1);
+    EditorFixture &f = *m_f;
+    f.check("chkDirect")->setChecked(true);
+    f.controls.txtDirectIP->setText(address);
+    const qsizetype from = m_sim.lines().size();
+
+    write();
+
+    QCOMPARE(m_windows, opens ? 1 : 0);
+    QCOMPARE(m_f->services.infos,
+             opens ? QStringList{} : QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
+    QCOMPARE(f.session.operationState, std::int32_t(opens ? Idle : Writing));
+    if (opens)
+        QCOMPARE(m_stateAtClose, std::int32_t(Writing));
+    QVERIFY(!m_link->isDirectOpen());
+    QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 200, from));
 }
 
 QTEST_MAIN(TestWriteSettings)

@@ -1,20 +1,18 @@
 #pragma once
 
 // The firmware command's surroundings for a lab test: the session with a selected board,
-// the configuration link bound to port 5001, the echo, file-dialog and information-box
-// seams, and the status window driven to its end.
+// the configuration link bound to port 5001, and the shared fake services (echo and file
+// answers, informations, the status run headless to its end).
 
-#include "../status/StatusWindowDriver.h"
 #include "BoardSimProcess.h"
-#include "app/InfoBox.h"
+#include "FakeServices.h"
 #include "firmware/FirmwareUpload.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <deque>
-#include <memory>
 
 namespace vorlane::test {
 
@@ -22,33 +20,13 @@ class UploadFixture
 {
 public:
     explicit UploadFixture(int settleMs = 150, int boundMs = 120000)
-        : driver(std::make_unique<StatusWindowDriver>(settleMs, boundMs))
+        : services(settleMs, boundMs)
     {
         session.boardSelected = true;
         session.currentRecord = BoardConfig();
         session.currentRecord.setByte(0, 0x02);
         session.currentRecord.setByte(5, 0x5A);
         session.currentRecord.setU16(BoardConfig::Field::Port, 4001);
-        setInfoHook([this](const QString &prompt) { infos.append(prompt); });
-        setEchoHook([this](const QString &address, EchoReply &reply) {
-            echoTargets.append(address);
-            reply.status = echoStatus;
-            return echoStatus;
-        });
-        setFirmwareFileHook([this](QWidget *) -> std::optional<QString> {
-            ++dialogOpens;
-            if (fileAnswers.empty())
-                return std::nullopt;
-            const std::optional<QString> answer = fileAnswers.front();
-            fileAnswers.pop_front();
-            return answer;
-        });
-    }
-    ~UploadFixture()
-    {
-        setInfoHook({});
-        setEchoHook({});
-        setFirmwareFileHook({});
     }
     UploadFixture(const UploadFixture &) = delete;
     UploadFixture &operator=(const UploadFixture &) = delete;
@@ -66,23 +44,26 @@ public:
         return file.fileName();
     }
 
-    UploadControls controls(const QString &txtIP, bool direct = false,
-                            const QString &txtDirectIP = {})
+    static UploadRequest controls(const QString &txtIP, bool direct = false,
+                                  const QString &txtDirectIP = {})
     {
-        UploadControls c;
-        c.chkDirect = direct;
-        c.txtDirectIP = txtDirectIP;
-        c.txtIP = txtIP;
-        c.focusTxtIP = [this] {
-            ++focusCalls;
-        };
-        c.owner = &owner;
-        return c;
+        return {direct, txtDirectIP, txtIP};
     }
 
-    void upload(const UploadControls &c) { UploadFirmware(c, session, link); }
+    // Runs the command to its end, as the window does.
+    UploadFirmware::Result upload(const UploadRequest &request)
+    {
+        UploadFirmware command(session, link, services);
+        command.start(request);
+        if (!command.isFinished()) {
+            QEventLoop loop;
+            QObject::connect(&command, &UploadFirmware::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return command.result();
+    }
 
-    StatusRun &run() { return driver->run; }
+    StatusRun &run() { return services.run(); }
 
     static QList<qint64> segments(const SimLine &end)
     {
@@ -93,17 +74,10 @@ public:
     }
 
     QTemporaryDir dir;
-    QWidget owner;
     SessionState session;
     ConfigLink link{session};
-    std::unique_ptr<StatusWindowDriver> driver;
+    FakeServices services;
     QByteArray contents;
-    QStringList infos;
-    QStringList echoTargets;
-    std::int32_t echoStatus = EchoStatusSuccess;
-    std::deque<std::optional<QString>> fileAnswers;
-    int dialogOpens = 0;
-    int focusCalls = 0;
 };
 
 } // namespace vorlane::test

@@ -13,6 +13,8 @@
 // outcome, and exits with 1 when the ratio misses the goal.
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
+#include "firmware/FirmwareSender.h"
+#include "status/Pacer.h"
 #include "status/StatusSession.h"
 
 #include <QCoreApplication>
@@ -52,6 +54,9 @@ int main(int argc, char *argv[])
     session.firmwareFilePath = file.fileName();
     session.firmwareTargetAddress = board;
     StatusSession status(session);
+    BlockingPacer pacer;
+    FirmwareSender sender(status, pacer, session.firmwareFilePath);
+    QObject::connect(&status, &StatusSession::upConnected, &sender, &FirmwareSender::start);
 
     QElapsedTimer clock;
     qint64 connectedAt = -1;
@@ -61,7 +66,7 @@ int main(int argc, char *argv[])
                          if (state == QAbstractSocket::ConnectedState)
                              connectedAt = clock.elapsed();
                      });
-    // Connected after the status window's own handler: runs once the sender has returned.
+    // Connected after the status's own handler: runs once the blocking sender has returned.
     QObject::connect(&status.upSocket(), &QAbstractSocket::connected, &status,
                      [&] { senderDoneAt = clock.elapsed(); });
     clock.start();

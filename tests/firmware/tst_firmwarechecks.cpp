@@ -1,5 +1,6 @@
 // The firmware command's checks and texts, without sockets or windows.
 #include "firmware/FirmwareChecks.h"
+#include "net/DottedAddress.h"
 #include "protocol/Messages.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ void TestFirmwareChecks::fourPartAddress()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
-    QCOMPARE(isFourPartAddress(text), valid);
+    QCOMPARE(IsDottedAddress(text), valid);
 }
 
 void TestFirmwareChecks::unreachableMessage()

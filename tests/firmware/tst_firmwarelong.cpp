@@ -26,7 +26,7 @@ void TestFirmwareLong::seventyThousandBytes()
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
     constexpr qint64 Size = 70000;
-    f.fileAnswers.push_back(f.makeFile(Size));
+    f.services.fileAnswers.push_back(f.makeFile(Size));
 
     f.upload(f.controls(board));
 

@@ -4,12 +4,11 @@
 #include "LabGuard.h"
 #include "UploadFixture.h"
 #include "firmware/FirmwareChecks.h"
+#include "ping/IcmpEcho.h"
 #include "protocol/Messages.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QTest>
 
 using namespace vorlane;
@@ -49,7 +48,6 @@ private Q_SLOTS:
     void checksBeforeTheFile();
     void missingFilesThenCancel();
     void fileTooLargeIsRefused();
-    void fileDialogOffersBinFirst();
 
 private:
     QString board(int i) const { return m_boards.value(i); }
@@ -101,22 +99,20 @@ void TestFirmwareUpload::streamsWholeFile()
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
     const QString path = f.makeFile(size);
-    f.fileAnswers.push_back(path);
+    f.services.fileAnswers.push_back(path);
 
     // Blanks around the address count for the echo only.
     f.upload(f.controls(QStringLiteral(" ") + board(0) + QStringLiteral(" ")));
 
-    QCOMPARE(f.echoTargets, QStringList{board(0)});
-    QCOMPARE(f.infos, QStringList{});
+    QCOMPARE(f.services.echoTargets, QStringList{board(0)});
+    QCOMPARE(f.services.infos, QStringList{});
     QCOMPARE(f.session.firmwareFilePath, path);
     QVERIFY(f.run().opened);
     QVERIFY(!f.run().timedOut);
-    QVERIFY(!f.run().ownerWasEnabled);
     QCOMPARE(f.run().texts, (QStringList{Processing, Waiting, Complete}));
     QCOMPARE(f.run().senderBarMaximum, size);
     QCOMPARE(f.run().senderBarValues, bar);
     QCOMPARE(f.session.operationState, Idle);
-    QVERIFY(f.owner.isEnabled());
 
     const auto firs = sim.waitForLog(BoardSimProcess::match(
         QStringLiteral("recv"), QStringLiteral("FIRS"), board(0), QStringLiteral("udp")));
@@ -142,13 +138,13 @@ void TestFirmwareUpload::refusedPortFails()
              qPrintable(sim.errorString()));
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(2500));
+    f.services.fileAnswers.push_back(f.makeFile(2500));
 
     f.upload(f.controls(board(0)));
 
     QCOMPARE(f.run().texts, (QStringList{Processing, Failed}));
     QVERIFY(f.run().senderBarValues.isEmpty());
-    QCOMPARE(f.infos, QStringList{});
+    QCOMPARE(f.services.infos, QStringList{});
     QCOMPARE(f.session.operationState, Idle);
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"))));
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("fw-accept"))).isEmpty());
@@ -176,7 +172,7 @@ void TestFirmwareUpload::boardClosingBeforeTheLastChunkFails()
              qPrintable(sim.errorString()));
     UploadFixture f(800);
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(2500));
+    f.services.fileAnswers.push_back(f.makeFile(2500));
 
     f.upload(f.controls(board(0)));
 
@@ -200,25 +196,22 @@ void TestFirmwareUpload::closeUnderTheRunningSenderStopsIt()
         qPrintable(sim.errorString()));
     // Press Close the moment the failure shows: inside the sender's own event processing.
     UploadFixture f;
-    setStatusWindowHook([&f](StatusWindow &window) {
-        f.run().opened = true;
-        QObject::connect(&window.status(), &StatusSession::textChanged, &window,
-                         [&f](const QString &text) { f.run().texts.append(text); });
-        QObject::connect(&window.status(), &StatusSession::finishedChanged, &window,
-                         [&window](bool finished) {
+    f.services.statusShown = [](StatusSession &status) {
+        QObject::connect(&status, &StatusSession::finishedChanged, &status,
+                         [&status](bool finished) {
                              if (finished)
-                                 window.cmdOK()->click();
+                                 status.cmdOK_Click();
                          });
-    });
+    };
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(20 * 1024));
+    f.services.fileAnswers.push_back(f.makeFile(20 * 1024));
 
     QElapsedTimer clock;
     clock.start();
     f.upload(f.controls(board(0)));
 
     QVERIFY(f.run().opened);
-    QCOMPARE(f.run().texts, QStringList{Failed});
+    QCOMPARE(f.run().texts, (QStringList{Processing, Failed}));
     QCOMPARE(f.session.operationState, Idle);
     // Stopped at once, long before the 20 chunks' pauses would have run out.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
@@ -234,7 +227,7 @@ void TestFirmwareUpload::boardThatNeverClosesCompletesAfterWait()
              qPrintable(sim.errorString()));
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(1500));
+    f.services.fileAnswers.push_back(f.makeFile(1500));
 
     f.upload(f.controls(board(0)));
 
@@ -258,15 +251,15 @@ void TestFirmwareUpload::directLinkCarriesRequestAndStream()
              qPrintable(sim.errorString()));
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(1100));
+    f.services.fileAnswers.push_back(f.makeFile(1100));
 
     // The echo and the stream go to the direct address; txtIP only has to be well formed.
     QElapsedTimer clock;
     clock.start();
     f.upload(f.controls(board(1), true, board(0)));
 
-    QCOMPARE(f.echoTargets, QStringList{board(0)});
-    QCOMPARE(f.infos, QStringList{});
+    QCOMPARE(f.services.echoTargets, QStringList{board(0)});
+    QCOMPARE(f.services.infos, QStringList{});
     QCOMPARE(f.run().texts, (QStringList{Processing, Waiting, Complete}));
     QCOMPARE(f.session.firmwareTargetAddress, board(0));
     QVERIFY(!f.link.isDirectOpen());
@@ -290,18 +283,19 @@ void TestFirmwareUpload::directLinkChecksTxtIP()
              qPrintable(sim.errorString()));
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(100));
+    f.services.fileAnswers.push_back(f.makeFile(100));
     const qsizetype before = sim.lines().size();
 
     for (const QString &txtIP : {QStringLiteral("10.77.0"), QStringLiteral("10.77.0.256")}) {
         f.upload(f.controls(txtIP, true, board(0)));
     }
 
-    QCOMPARE(f.echoTargets, (QStringList{board(0), board(0)}));
-    QCOMPARE(f.infos,
+    QCOMPARE(f.services.echoTargets, (QStringList{board(0), board(0)}));
+    QCOMPARE(f.services.infos,
              (QStringList{FirmwareText::invalidAddress(), FirmwareText::invalidAddress()}));
-    QCOMPARE(f.focusCalls, 2);
-    QCOMPARE(f.dialogOpens, 0);
+    QCOMPARE(f.services.focusRequests,
+             (QStringList{QStringLiteral("txtIP"), QStringLiteral("txtIP")}));
+    QCOMPARE(f.services.dialogOpens, 0);
     QVERIFY(!f.run().opened);
     QCOMPARE(f.session.operationState, Idle);
     QTest::qWait(300);
@@ -315,7 +309,7 @@ void TestFirmwareUpload::directWaitGivesUp()
     QVERIFY2(sim.start({QStringLiteral("--board"), board(0)}), qPrintable(sim.errorString()));
     UploadFixture f;
     QVERIFY(f.link.bindUdp());
-    f.fileAnswers.push_back(f.makeFile(100));
+    f.services.fileAnswers.push_back(f.makeFile(100));
 
     QElapsedTimer clock;
     clock.start();
@@ -323,8 +317,8 @@ void TestFirmwareUpload::directWaitGivesUp()
     const qint64 elapsed = clock.elapsed();
 
     QVERIFY2(elapsed >= 4950 && elapsed < 7000, qPrintable(QString::number(elapsed)));
-    QCOMPARE(f.infos, QStringList{FirmwareText::directRequestRefused(board(1))});
-    QVERIFY(f.infos.constFirst().contains(QStringLiteral("1461")));
+    QCOMPARE(f.services.infos, QStringList{FirmwareText::directRequestRefused(board(1))});
+    QVERIFY(f.services.infos.constFirst().contains(QStringLiteral("1461")));
     QCOMPARE(f.session.operationState, Idle);
     QVERIFY(!f.session.directRequestSent);
     QVERIFY(!f.run().opened);
@@ -371,15 +365,15 @@ void TestFirmwareUpload::checksBeforeTheFile()
     UploadFixture f;
     f.session.boardSelected = selected;
     f.session.operationState = WriteDone;
-    f.echoStatus = echoStatus;
-    f.fileAnswers.push_back(f.makeFile(100));
+    f.services.echoStatus = echoStatus;
+    f.services.fileAnswers.push_back(f.makeFile(100));
 
     f.upload(f.controls(txtIP));
 
-    QCOMPARE(f.echoTargets, echoTargets);
-    QCOMPARE(f.infos, infos);
-    QCOMPARE(f.focusCalls, focusCalls);
-    QCOMPARE(f.dialogOpens, 0);
+    QCOMPARE(f.services.echoTargets, echoTargets);
+    QCOMPARE(f.services.infos, infos);
+    QCOMPARE(int(f.services.focusRequests.size()), focusCalls);
+    QCOMPARE(f.services.dialogOpens, 0);
     QVERIFY(!f.run().opened);
     QCOMPARE(f.session.operationState, WriteDone);
     QVERIFY(f.session.firmwareFilePath.isEmpty());
@@ -394,13 +388,13 @@ void TestFirmwareUpload::missingFilesThenCancel()
     QVERIFY(f.link.bindUdp());
     const QString missing = f.dir.filePath(QStringLiteral("missing.bin"));
     const QString hidden = f.makeFile(100, QStringLiteral(".hidden.bin"));
-    f.fileAnswers = {missing, hidden, std::nullopt};
+    f.services.fileAnswers = {missing, hidden, std::nullopt};
     f.session.operationState = WriteDone;
 
     f.upload(f.controls(board(0)));
 
-    QCOMPARE(f.dialogOpens, 3);
-    QCOMPARE(f.infos,
+    QCOMPARE(f.services.dialogOpens, 3);
+    QCOMPARE(f.services.infos,
              (QStringList{FirmwareText::missingFile(missing), FirmwareText::missingFile(hidden)}));
     QCOMPARE(f.session.firmwareFilePath, hidden);
     QCOMPARE(f.session.operationState, WriteDone);
@@ -421,57 +415,16 @@ void TestFirmwareUpload::fileTooLargeIsRefused()
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.resize(MaxFirmwareLength + 1));
     big.close();
-    f.fileAnswers.push_back(big.fileName());
+    f.services.fileAnswers.push_back(big.fileName());
     f.session.operationState = WriteDone;
 
     f.upload(f.controls(board(0)));
 
-    QCOMPARE(f.infos, QStringList{FirmwareText::fileTooLarge(big.fileName())});
+    QCOMPARE(f.services.infos, QStringList{FirmwareText::fileTooLarge(big.fileName())});
     QCOMPARE(f.session.operationState, WriteDone);
     QVERIFY(!f.run().opened);
     QTest::qWait(300);
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("recv"))).isEmpty());
-}
-
-void TestFirmwareUpload::fileDialogOffersBinFirst()
-{
-    UploadFixture f;
-    setFirmwareFileHook({});
-    f.session.operationState = WriteDone;
-    const QString missing = f.dir.filePath(QStringLiteral("typed.bin"));
-    QStringList seen;
-    QTimer inspector;
-    QObject::connect(&inspector, &QTimer::timeout, &inspector, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        seen.append(dialog->windowTitle() + u'|' + dialog->nameFilters().join(u';') + u'|' +
-                    dialog->selectedNameFilter() + u'|' + QString::number(int(dialog->fileMode())));
-        // First a typed name of a missing file, then a cancel.
-        if (seen.size() == 1) {
-            // Typed as the user would: the dialog's name box takes a whole path.
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!name) {
-                dialog->reject();
-                return;
-            }
-            name->setText(missing);
-            static_cast<QDialog *>(dialog)->accept();
-        } else {
-            dialog->reject();
-        }
-    });
-    inspector.start(20);
-
-    f.upload(f.controls(QStringLiteral("10.77.0.11")));
-
-    const QString expected = QStringLiteral("File Select|Bin File (*.bin);All File (*.*)|"
-                                            "Bin File (*.bin)|") +
-                             QString::number(int(QFileDialog::AnyFile));
-    QCOMPARE(seen, (QStringList{expected, expected}));
-    QCOMPARE(f.infos, QStringList{FirmwareText::missingFile(missing)});
-    QCOMPARE(f.session.operationState, WriteDone);
-    QVERIFY(!f.run().opened);
 }
 
 QTEST_MAIN(TestFirmwareUpload)

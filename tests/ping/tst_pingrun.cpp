@@ -1,6 +1,6 @@
 // The ping window's run and the echo service's pure parts, without sockets: the run gets
 // a recording view and injected echo, pause and socket-library calls.
-#include "ping/DottedAddress.h"
+#include "net/DottedAddress.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingRun.h"
 

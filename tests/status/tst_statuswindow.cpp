@@ -1,6 +1,7 @@
 // The status window as the user meets it: its controls and places, the modal display
 // over a disabled owner, and the Close button as the only way out.
-#include "StatusWindowDriver.h"
+#include "StatusRecorder.h"
+#include "status/StatusWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,7 @@
 #include <QTest>
 
 using namespace vorlane;
-using vorlane::test::StatusWindowDriver;
+using vorlane::test::StatusRecorder;
 
 class TestStatusWindow : public QObject
 {
@@ -28,7 +29,8 @@ private Q_SLOTS:
 void TestStatusWindow::controlsAndPlaces()
 {
     SessionState session;
-    StatusWindow window(session);
+    StatusSession status(session);
+    StatusWindow window(status);
     QCOMPARE(window.objectName(), QStringLiteral("frmState"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Status Window"));
     QCOMPARE(window.minimumSize(), QSize(311, 85));
@@ -80,7 +82,8 @@ void TestStatusWindow::controlsAndPlaces()
 void TestStatusWindow::barShowsScaledAndEmptyLengths()
 {
     SessionState session;
-    StatusWindow window(session);
+    StatusSession status(session);
+    StatusWindow window(status);
     QProgressBar *bar = window.ProgressFile();
     window.status().setProgressRange(0xFFFFFFFFLL);
     window.status().setProgressValue(0xFFFFFFFFLL);
@@ -104,7 +107,10 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
     session.operationState = WriteDone;
 
     bool checked = false;
-    setStatusWindowHook([&](StatusWindow &window) {
+    QTimer::singleShot(0, &owner, [&] {
+        auto *shown = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        StatusWindow &window = *shown;
         checked = true;
         QVERIFY(!owner.isEnabled());
         QVERIFY(window.isVisible());
@@ -137,8 +143,9 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
         }
     });
     guard.start(5000);
-    ShowMsgWindow(&owner, session);
-    setStatusWindowHook({});
+    StatusSession status(session);
+    status.ShowMsg();
+    ShowMsgWindow(&owner, status);
     QVERIFY(guard.isActive());
     QVERIFY(checked);
     QCOMPARE(session.operationState, Idle);
@@ -153,7 +160,14 @@ void TestStatusWindow::runningSearchHasNoCloseButton()
     SessionState session;
     session.operationState = Searching;
     session.nextRowIndex = 1;
-    StatusWindowDriver driver(100, 5000);
+    StatusRecorder driver(100, 5000);
+    bool ownerWasEnabled = true;
+    QTimer::singleShot(0, &owner, [&] {
+        auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        ownerWasEnabled = owner.isEnabled();
+        driver.attach(window->status(), [window] { window->cmdOK()->click(); });
+    });
     bool runningChecked = false;
     // Look at the window once, while it runs, before the driver ends it.
     QTimer::singleShot(300, &owner, [&] {
@@ -168,11 +182,13 @@ void TestStatusWindow::runningSearchHasNoCloseButton()
         QCOMPARE(session.operationState, Searching);
         runningChecked = true;
     });
-    ShowMsgWindow(&owner, session);
+    StatusSession status(session);
+    status.ShowMsg();
+    ShowMsgWindow(&owner, status);
     QVERIFY(runningChecked);
     QVERIFY(driver.run.opened);
     QVERIFY(!driver.run.timedOut);
-    QVERIFY(!driver.run.ownerWasEnabled);
+    QVERIFY(!ownerWasEnabled);
     QCOMPARE(driver.run.texts, (QStringList{QStringLiteral("Processando ... "),
                                             QStringLiteral("Procura sem resultados")}));
     QVERIFY(driver.run.millisecondsToOutcome >= 950);

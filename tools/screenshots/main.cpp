@@ -69,19 +69,18 @@ int main(int argc, char *argv[])
     window.show();
     bool ok = QTest::qWaitForWindowExposed(&window);
 
-    setStatusWindowHook([&](StatusWindow &status) {
-        auto *poll = new QTimer(&status);
-        QObject::connect(poll, &QTimer::timeout, &status, [&, poll] {
-            if (!status.status().isFinished())
-                return;
-            poll->stop();
-            ok = save(status, dir, "status-window.png") && ok;
-            QTest::mouseClick(status.cmdOK(), Qt::LeftButton);
-        });
-        poll->start(20);
+    // The status window, once it shows its outcome: grabbed, then closed.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *status = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
+        if (!status || !status->status().isFinished())
+            return;
+        poll.stop();
+        ok = save(*status, dir, "status-window.png") && ok;
+        QTest::mouseClick(status->cmdOK(), Qt::LeftButton);
     });
+    poll.start(20);
     window.dispatch(QString::fromLatin1(MainWindow::KeySearch));
-    setStatusWindowHook({});
 
     auto *tabs = window.findChild<QTabBar *>(QStringLiteral("TabStrip1"));
     const char *names[] = {"main-window-network.png", "main-window-serial.png",

@@ -14,4 +14,11 @@ std::optional<std::uint8_t> ReadAddressPart(QStringView part);
 // Exactly four such parts joined by "."; the four bytes a, b, c, d of a.b.c.d.
 std::optional<std::array<std::uint8_t, 4>> ParseDottedAddress(QStringView text);
 
+// Whether text is such an address: the firmware command's check of txtIP, the ping window's
+// of its target and the direct link's of its typed address.
+inline bool IsDottedAddress(QStringView text)
+{
+    return ParseDottedAddress(text).has_value();
+}
+
 } // namespace vorlane

@@ -1,0 +1,63 @@
+#include "WindowServices.h"
+
+#include "BuildInfo.h"
+#include "InfoBox.h"
+#include "editor/SettingsEditor.h"
+#include "firmware/FirmwareFileDialog.h"
+#include "ping/IcmpEcho.h"
+#include "status/StatusWindow.h"
+
+#include <QMessageBox>
+
+namespace vorlane {
+
+WindowServices::WindowServices(QWidget &owner, SettingsEditor &editor)
+    : m_owner(owner)
+    , m_editor(editor)
+{}
+
+void WindowServices::processEvents()
+{
+    m_pacer.processEvents();
+}
+
+bool WindowServices::pause(unsigned long ms, std::function<void()> next)
+{
+    return m_pacer.pause(ms, std::move(next));
+}
+
+void WindowServices::showInfo(const QString &prompt)
+{
+    ShowInfo(prompt);
+}
+
+void WindowServices::showReplyFailure(const QString &description)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(build::AppTitle), description,
+                    QMessageBox::Ok, &m_owner);
+    box.exec();
+}
+
+void WindowServices::focusControl(QStringView objectName)
+{
+    m_editor.focusAddressBox(objectName);
+}
+
+std::int32_t WindowServices::sendEcho(const QString &address)
+{
+    EchoReply reply;
+    return SendEcho(address, reply);
+}
+
+std::optional<QString> WindowServices::chooseFirmwareFile()
+{
+    return vorlane::chooseFirmwareFile(&m_owner);
+}
+
+void WindowServices::runStatusWindow(StatusSession &status, std::function<void()> closed)
+{
+    ShowMsgWindow(&m_owner, status);
+    closed();
+}
+
+} // namespace vorlane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "status/CommandServices.h"
+
+class QWidget;
+
+namespace vorlane {
+
+class SettingsEditor;
+
+// The main window's answers to the board commands: the information box, the reply
+// handlers' failure box, the ICMP echo, the file dialog, blocking pauses with event passes,
+// and the modal status window owned by the window.
+class WindowServices : public CommandServices
+{
+public:
+    WindowServices(QWidget &owner, SettingsEditor &editor);
+
+    void processEvents() override;
+    bool pause(unsigned long ms, std::function<void()> next) override;
+    void showInfo(const QString &prompt) override;
+    void showReplyFailure(const QString &description) override;
+    void focusControl(QStringView objectName) override;
+    std::int32_t sendEcho(const QString &address) override;
+    std::optional<QString> chooseFirmwareFile() override;
+    void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
+
+private:
+    QWidget &m_owner;
+    SettingsEditor &m_editor;
+    BlockingPacer m_pacer;
+};
+
+} // namespace vorlane

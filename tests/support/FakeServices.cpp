@@ -1,0 +1,88 @@
+#include "FakeServices.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace vorlane::test {
+
+FakeServices::FakeServices(int settleMs, int boundMs)
+    : recorder(settleMs, boundMs)
+{}
+
+void FakeServices::processEvents()
+{
+    if (!nonBlocking)
+        m_blocking.processEvents();
+}
+
+bool FakeServices::pause(unsigned long ms, std::function<void()> next)
+{
+    events << QStringLiteral("pause:%1").arg(ms);
+    if (nonBlocking)
+        return m_timers.pause(ms, std::move(next));
+    return m_blocking.pause(ms, std::move(next));
+}
+
+void FakeServices::showInfo(const QString &prompt)
+{
+    events << QStringLiteral("info:") + prompt;
+    infos << prompt;
+}
+
+void FakeServices::showReplyFailure(const QString &description)
+{
+    events << QStringLiteral("failure:") + description;
+    replyFailures << description;
+}
+
+void FakeServices::focusControl(QStringView objectName)
+{
+    events << QStringLiteral("focus:") + objectName.toString();
+    focusRequests << objectName.toString();
+    if (focus)
+        focus(objectName);
+}
+
+std::int32_t FakeServices::sendEcho(const QString &address)
+{
+    events << QStringLiteral("echo:") + address;
+    echoTargets << address;
+    return echoStatus;
+}
+
+std::optional<QString> FakeServices::chooseFirmwareFile()
+{
+    events << QStringLiteral("file");
+    ++dialogOpens;
+    if (fileAnswers.empty())
+        return std::nullopt;
+    const std::optional<QString> answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+void FakeServices::runStatusWindow(StatusSession &status, std::function<void()> closed)
+{
+    events << QStringLiteral("status");
+    if (statusWindows) {
+        statusWindows->runStatusWindow(status, std::move(closed));
+        return;
+    }
+    recorder.attach(status, [&status] { status.cmdOK_Click(); });
+    if (statusShown)
+        statusShown(status);
+    if (nonBlocking) {
+        // Later, from the event loop: the command may be destroyed once it hears of it.
+        QObject::connect(&status, &StatusSession::unloaded, &status,
+                         [closed] { QTimer::singleShot(0, closed); });
+        return;
+    }
+    if (!status.isUnloaded()) {
+        QEventLoop loop;
+        QObject::connect(&status, &StatusSession::unloaded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    closed();
+}
+
+} // namespace vorlane::test

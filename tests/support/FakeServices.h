@@ -1,0 +1,59 @@
+#pragma once
+
+// The front end of a board command in a test: records every information, focus request,
+// echo and pause, answers the echo and the file choice from a script, and runs the status
+// headless (Close pressed once the outcome has stood), or hands it to other services
+// (the main window's real status window).
+
+#include "StatusRecorder.h"
+#include "status/CommandServices.h"
+
+#include <deque>
+
+namespace vorlane::test {
+
+class FakeServices : public CommandServices
+{
+public:
+    explicit FakeServices(int settleMs = 200, int boundMs = 60000);
+
+    void processEvents() override;
+    bool pause(unsigned long ms, std::function<void()> next) override;
+    void showInfo(const QString &prompt) override;
+    void showReplyFailure(const QString &description) override;
+    void focusControl(QStringView objectName) override;
+    std::int32_t sendEcho(const QString &address) override;
+    std::optional<QString> chooseFirmwareFile() override;
+    void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
+
+    StatusRun &run() { return recorder.run; }
+
+    // Timers instead of blocking pauses and a status run that returns at once: the command
+    // line's way, under which many commands run at once.
+    bool nonBlocking = false;
+    // When set, the status goes to these services (unrecorded), after "status" is noted.
+    CommandServices *statusWindows = nullptr;
+    // Called with the status as it goes on show, before it is run.
+    std::function<void(StatusSession &)> statusShown;
+    // Called for every focus request.
+    std::function<void(QStringView)> focus;
+
+    // Everything asked of the services, in order: "info:", "failure:", "focus:", "echo:",
+    // "file", "pause:" followed by the argument, and "status".
+    QStringList events;
+    QStringList infos;
+    QStringList replyFailures;
+    QStringList focusRequests;
+    QStringList echoTargets;
+    std::int32_t echoStatus = 0;
+    // The answers of the file choice, one per opening; nothing left: cancelled.
+    std::deque<std::optional<QString>> fileAnswers;
+    int dialogOpens = 0;
+    StatusRecorder recorder;
+
+private:
+    TimerPacer m_timers;
+    BlockingPacer m_blocking;
+};
+
+} // namespace vorlane::test
