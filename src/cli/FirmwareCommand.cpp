@@ -125,13 +125,14 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         uploads.push_back(std::move(upload));
     }
 
-    UploadProgress progress(Console::outputIsTerminal() && !jsonOutput());
+    UploadProgress progress(jsonOutput()                  ? UploadProgress::Mode::Silent
+                            : Console::outputIsTerminal() ? UploadProgress::Mode::Bars
+                                                          : UploadProgress::Mode::Lines);
     QList<QString> labels;
     for (const auto &upload : uploads)
         labels << upload->board.macText() + QStringLiteral("  ") +
                       upload->board.addressText(BoardConfig::Field::IP).leftJustified(15);
-    if (!jsonOutput())
-        progress.setRows(labels);
+    progress.setRows(labels);
 
     QEventLoop loop;
     int running = 0;
@@ -155,7 +156,8 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 if (done.outcome.isEmpty())
                     done.outcome = done.services->messages().join(QLatin1Char(' '));
                 if (!jsonOutput())
-                    progress.finish(static_cast<qsizetype>(i), done.outcome);
+                    progress.finish(static_cast<qsizetype>(i), done.outcome,
+                                    done.status == Success);
                 if (--running == 0)
                     loop.quit();
             },

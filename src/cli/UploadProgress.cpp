@@ -10,8 +10,8 @@ constexpr int RedrawMs = 100;
 
 } // namespace
 
-UploadProgress::UploadProgress(bool terminal)
-    : m_terminal(terminal)
+UploadProgress::UploadProgress(Mode mode)
+    : m_mode(mode)
 {
     m_redraw.setInterval(RedrawMs);
     QObject::connect(&m_redraw, &QTimer::timeout, &m_redraw, [this] {
@@ -24,8 +24,8 @@ void UploadProgress::setRows(const QList<QString> &labels)
 {
     m_rows.clear();
     for (const QString &label : labels)
-        m_rows.append({label, 0, 0, QString(), false});
-    if (m_terminal) {
+        m_rows.append({label, 0.0, QString(), false});
+    if (m_mode == Mode::Bars) {
         draw();
         m_redraw.start();
     }
@@ -34,35 +34,37 @@ void UploadProgress::setRows(const QList<QString> &labels)
 void UploadProgress::update(qsizetype row, qint64 value, qint64 maximum, const QString &text)
 {
     Row &r = m_rows[row];
-    if (r.finished || (r.value == value && r.maximum == maximum && r.text == text))
+    const double part = maximum > 0 ? std::max(r.part, double(value) / double(maximum)) : r.part;
+    if (r.finished || (part == r.part && text == r.text))
         return;
-    r.value = value;
-    r.maximum = maximum;
+    r.part = part;
     r.text = text;
     m_dirty = true;
 }
 
-void UploadProgress::finish(qsizetype row, const QString &outcome)
+void UploadProgress::finish(qsizetype row, const QString &outcome, bool complete)
 {
     Row &r = m_rows[row];
     r.finished = true;
+    if (complete)
+        r.part = 1.0;
     r.text = outcome;
-    if (m_terminal)
+    if (m_mode == Mode::Bars)
         m_dirty = true;
-    else
+    else if (m_mode == Mode::Lines)
         Console::out(r.label + QStringLiteral("  ") + outcome + QLatin1Char('\n'));
 }
 
 void UploadProgress::flush()
 {
     m_redraw.stop();
-    if (m_terminal)
+    if (m_mode == Mode::Bars)
         draw();
 }
 
 QString UploadProgress::line(const Row &row) const
 {
-    const double part = row.maximum > 0 ? double(row.value) / double(row.maximum) : 0.0;
+    const double part = row.part;
     const int filled = static_cast<int>(part * BarWidth);
     return row.label + QStringLiteral("  [") + QString(filled, QLatin1Char('#')) +
            QString(BarWidth - filled, QLatin1Char('.')) + QStringLiteral("] ") +

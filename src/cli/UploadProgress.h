@@ -8,25 +8,32 @@ namespace vorlane::cli {
 
 // What the firmware command shows while boards are being upgraded: on a terminal, one
 // progress bar per board, redrawn in place; otherwise one line per board once its outcome
-// is known.
+// is known; or nothing (the JSON object says it all at the end).
 class UploadProgress
 {
 public:
+    enum class Mode
+    {
+        Bars,
+        Lines,
+        Silent,
+    };
+
     struct Row
     {
-        QString label;      // MAC and IP
-        qint64 value = 0;   // bytes sent
-        qint64 maximum = 0; // the file's length; 0 before the stream starts
-        QString text;       // the status text, or the outcome
+        QString label;   // MAC and IP
+        double part = 0; // of the file handed over, 0 to 1; it never goes back
+        QString text;    // the status text, or the outcome
         bool finished = false;
     };
 
-    explicit UploadProgress(bool terminal);
+    explicit UploadProgress(Mode mode);
 
-    // Rows are kept in this order on screen.
+    // Rows are kept in this order on screen. A bar never goes back: the status's own bar
+    // starts again from zero while it waits for the end of a stream already sent.
     void setRows(const QList<QString> &labels);
     void update(qsizetype row, qint64 value, qint64 maximum, const QString &text);
-    void finish(qsizetype row, const QString &outcome);
+    void finish(qsizetype row, const QString &outcome, bool complete);
     // The last drawing, at the end.
     void flush();
 
@@ -34,7 +41,7 @@ private:
     void draw();
     QString line(const Row &row) const;
 
-    bool m_terminal;
+    Mode m_mode;
     QList<Row> m_rows;
     bool m_drawn = false;
     bool m_dirty = false;
