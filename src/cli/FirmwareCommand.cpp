@@ -28,6 +28,17 @@ struct BoardUpload
     QString outcome;
 };
 
+// A message on one line: its lines joined, without the rule of the unreachable message.
+QString oneLine(const QString &text)
+{
+    QStringList parts;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("---")))
+            parts << line.trimmed();
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 int statusOf(UploadFirmware::Result result)
 {
     switch (result) {
@@ -154,10 +165,10 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 done.status = statusOf(done.command->result());
                 done.outcome = done.command->outcomeText();
                 if (done.outcome.isEmpty())
-                    done.outcome = done.services->messages().join(QLatin1Char(' '));
-                if (!jsonOutput())
-                    progress.finish(static_cast<qsizetype>(i), done.outcome,
-                                    done.status == Success);
+                    done.outcome = done.services->messages().join(QLatin1Char('\n'));
+                done.outcome.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
+                                done.status == Success);
                 if (--running == 0)
                     loop.quit();
             },

@@ -17,7 +17,8 @@ QCommandLineOption countOption()
                               QStringLiteral("N"));
 }
 
-// The transcript goes to standard output as it grows; in JSON mode it is kept for the end.
+// Once the echoes start, the transcript goes to standard output as it grows; in JSON mode
+// it is kept for the end. A rejected address leaves the text for the command to report.
 class ConsolePingView : public PingView
 {
 public:
@@ -31,7 +32,7 @@ public:
     {
         QString plain = text;
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        if (!m_quiet) {
+        if (m_running && !m_quiet) {
             // The run only ever appends, except where it replaces the whole text.
             Console::out(plain.startsWith(m_transcript) ? plain.mid(m_transcript.size())
                                                         : QLatin1Char('\n') + plain);
@@ -39,7 +40,11 @@ public:
         m_transcript = plain;
     }
     void focusAddress(bool) override {}
-    void setInputEnabled(bool) override {}
+    void setInputEnabled(bool enabled) override
+    {
+        if (!enabled)
+            m_running = true;
+    }
     bool letEventsRun() override
     {
         QCoreApplication::processEvents();
@@ -51,6 +56,7 @@ public:
 private:
     QString m_address;
     bool m_quiet;
+    bool m_running = false;
     QString m_transcript;
 };
 
@@ -89,11 +95,13 @@ int PingCommand::run(const QCommandLineParser &parser)
 
     ConsolePingView view(positional.constFirst(), jsonOutput());
     const PingOutcome outcome = RunPing(view, PingServices::system(), count);
+    if (!outcome.addressAccepted) {
+        QString problem = view.transcript();
+        return fail(BadUsage, problem.replace(QLatin1String("\n\n"), QLatin1String(" ")));
+    }
     if (!view.transcript().endsWith(QLatin1Char('\n')) && !jsonOutput())
         Console::out(QStringLiteral("\n"));
-    int status = outcome.received > 0 ? Success : CheckFailed;
-    if (!outcome.addressAccepted)
-        status = BadUsage;
+    const int status = outcome.received > 0 ? Success : CheckFailed;
     if (jsonOutput())
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), status},

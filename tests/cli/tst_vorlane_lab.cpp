@@ -88,6 +88,10 @@ private Q_SLOTS:
     void badInput();
     void unconfirmedWrite();
     void portTaken();
+    void ping_data();
+    void ping();
+    void help_data();
+    void help();
 
 private:
     QTemporaryDir m_dir;
@@ -405,6 +409,62 @@ void TestVorlaneLab::portTaken()
     }
     QTest::qWait(200);
     QCOMPARE(received(sim), 0);
+}
+
+void TestVorlaneLab::ping_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // a part of standard output
+    QTest::addColumn<QString>("err"); // a part of standard error
+    QTest::newRow("a board that answers")
+        << QStringList{lab(0), u"-c"_s, u"2"_s} << 0
+        << u"Pingando %1 com 32 bytes de dados: \n\nResposta de %1 : bytes=32 time<= "_s.arg(lab(0))
+        << QString();
+    QTest::newRow("summary of two answered echoes")
+        << QStringList{lab(0), u"-c"_s, u"2"_s} << 0
+        << u"\n\nPacotes: Enviados = 2, Recebidos = 2, Perdidos = 0\n"_s << QString();
+    QTest::newRow("nobody there") << QStringList{u"10.77.9.9"_s, u"-c"_s, u"1"_s} << 4
+                                  << u"Request Timed Out\n"_s << QString();
+    QTest::newRow("three parts") << QStringList{u"10.77.0"_s} << 2 << QString()
+                                 << u"Por favor digite um endereço IP correto.  ex: 192.168.11.3"_s;
+    QTest::newRow("a part above 255") << QStringList{u"10.77.0.256"_s} << 2 << QString()
+                                      << u"Por favor digite um endereço de IP correto."_s;
+    QTest::newRow("bad count") << QStringList{lab(0), u"-c"_s, u"0"_s} << 2 << QString()
+                               << u"-c: esperado um número de 1 a 1000"_s;
+}
+
+void TestVorlaneLab::ping()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const VorlaneRun run = runVorlane(QStringList{u"ping"_s} + arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    if (status == 2)
+        QVERIFY(run.out.isEmpty());
+}
+
+void TestVorlaneLab::help_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"search", "show", "export", "write", "firmware", "ping"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void TestVorlaneLab::help()
+{
+    QFETCH(QString, command);
+    const VorlaneRun run = runVorlane({command, u"--help"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(u"Uso: vorlane "_s + command + u' '), qPrintable(run.out));
+    QVERIFY(run.out.contains(u"-h, --help"_s));
+    const VorlaneRun overview = runVorlane({u"--help"_s});
+    QCOMPARE(overview.status, 0);
+    QVERIFY(overview.out.contains(u"\n  "_s + command.leftJustified(10)));
 }
 
 QTEST_GUILESS_MAIN(TestVorlaneLab)
