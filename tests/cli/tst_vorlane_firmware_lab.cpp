@@ -68,7 +68,6 @@ private:
     QByteArray m_sha256;
 };
 
-
 void TestVorlaneFirmwareLab::initTestCase()
 {
     VORLANE_REQUIRE_LAB();
