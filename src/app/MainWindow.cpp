@@ -116,6 +116,11 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::setServices(CommandServices *services)
+{
+    m_services = services ? services : m_windowServices.get();
+}
+
 CommandServices &MainWindow::windowServices()
 {
     return *m_windowServices;

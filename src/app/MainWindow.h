@@ -56,8 +56,9 @@ public:
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
 
     // How the commands reach the user: the window's boxes, dialogs and status window, or
-    // (tests) other services; nullptr restores the window's own.
-    void setServices(CommandServices *services) { m_services = services; }
+    // (tests) other services, whose status run must return only once the status has
+    // closed, as the window's does; nullptr restores the window's own.
+    void setServices(CommandServices *services);
     CommandServices &services() { return *m_services; }
     CommandServices &windowServices();
 

@@ -31,10 +31,12 @@ public:
     // The firmware file the user picks; nothing when the choice was cancelled. Asked
     // again after a path that names no file.
     virtual std::optional<QString> chooseFirmwareFile() = 0;
-    // Shows a board operation until it is over. The status has been loaded and shown
-    // (ShowMsg) already. Calls closed once the user (or the front end itself) has pressed
-    // Close and the status has unloaded; the window calls it before returning, a front
-    // end without windows later, from its event loop.
+    // Shows a board operation until it is over. The status has been loaded and has begun
+    // to show its operation (ShowMsg). Once the user has pressed Close and the status has
+    // unloaded, closed is called: the window runs its modal status window and calls it
+    // before returning; a front end without windows watches the status (textChanged,
+    // progressChanged, finishedChanged), presses Close itself (cmdOK_Click) once
+    // isFinished() holds, returns at once and calls closed later, from its event loop.
     virtual void runStatusWindow(StatusSession &status, std::function<void()> closed) = 0;
 };
 

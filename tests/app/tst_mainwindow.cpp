@@ -65,6 +65,7 @@ private Q_SLOTS:
     void pingWindowKeepsItsContentsWhenHidden();
     void writeNeedsASelectedBoard();
     void unboundPortIsReportedOnce();
+    void replyFailureGoesToTheServices();
 
     void searchListsBoardsInAnswerOrder();
     void searchWithoutBoards();
@@ -311,6 +312,15 @@ void MainWindowTest::unboundPortIsReportedOnce()
     // The tool keeps running: the rest of the start-up has happened.
     QCOMPARE(m_window->editor().tabIndex(), 1);
     QCOMPARE(child<QTreeWidget>("ListBoards")->headerItem()->text(0), QStringLiteral("Board list"));
+}
+
+void MainWindowTest::replyFailureGoesToTheServices()
+{
+    const QString description = QStringLiteral("Operation on socket is not supported");
+    Q_EMIT m_window->link().messageFailed(description);
+    QCOMPARE(m_services->replyFailures, QStringList{description});
+    QVERIFY(m_services->infos.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void MainWindowTest::searchListsBoardsInAnswerOrder()

@@ -9,6 +9,13 @@ FakeServices::FakeServices(int settleMs, int boundMs)
     : recorder(settleMs, boundMs)
 {}
 
+void FakeServices::note(const QString &event)
+{
+    events << event;
+    if (noted)
+        noted(event);
+}
+
 void FakeServices::processEvents()
 {
     if (!nonBlocking)
@@ -17,7 +24,7 @@ void FakeServices::processEvents()
 
 bool FakeServices::pause(unsigned long ms, std::function<void()> next)
 {
-    events << QStringLiteral("pause:%1").arg(ms);
+    note(QStringLiteral("pause:%1").arg(ms));
     if (nonBlocking)
         return m_timers.pause(ms, std::move(next));
     return m_blocking.pause(ms, std::move(next));
@@ -25,19 +32,19 @@ bool FakeServices::pause(unsigned long ms, std::function<void()> next)
 
 void FakeServices::showInfo(const QString &prompt)
 {
-    events << QStringLiteral("info:") + prompt;
+    note(QStringLiteral("info:") + prompt);
     infos << prompt;
 }
 
 void FakeServices::showReplyFailure(const QString &description)
 {
-    events << QStringLiteral("failure:") + description;
+    note(QStringLiteral("failure:") + description);
     replyFailures << description;
 }
 
 void FakeServices::focusControl(QStringView objectName)
 {
-    events << QStringLiteral("focus:") + objectName.toString();
+    note(QStringLiteral("focus:") + objectName.toString());
     focusRequests << objectName.toString();
     if (focus)
         focus(objectName);
@@ -45,14 +52,14 @@ void FakeServices::focusControl(QStringView objectName)
 
 std::int32_t FakeServices::sendEcho(const QString &address)
 {
-    events << QStringLiteral("echo:") + address;
+    note(QStringLiteral("echo:") + address);
     echoTargets << address;
     return echoStatus;
 }
 
 std::optional<QString> FakeServices::chooseFirmwareFile()
 {
-    events << QStringLiteral("file");
+    note(QStringLiteral("file"));
     ++dialogOpens;
     if (fileAnswers.empty())
         return std::nullopt;
@@ -63,7 +70,7 @@ std::optional<QString> FakeServices::chooseFirmwareFile()
 
 void FakeServices::runStatusWindow(StatusSession &status, std::function<void()> closed)
 {
-    events << QStringLiteral("status");
+    note(QStringLiteral("status"));
     if (statusWindows) {
         statusWindows->runStatusWindow(status, std::move(closed));
         return;

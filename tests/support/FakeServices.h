@@ -37,6 +37,8 @@ public:
     std::function<void(StatusSession &)> statusShown;
     // Called for every focus request.
     std::function<void(QStringView)> focus;
+    // Called with every entry of events as it is noted.
+    std::function<void(const QString &)> noted;
 
     // Everything asked of the services, in order: "info:", "failure:", "focus:", "echo:",
     // "file", "pause:" followed by the argument, and "status".
@@ -52,6 +54,8 @@ public:
     StatusRecorder recorder;
 
 private:
+    void note(const QString &event);
+
     TimerPacer m_timers;
     BlockingPacer m_blocking;
 };
