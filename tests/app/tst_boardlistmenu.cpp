@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void openingTheMenuChangesNothing();
     void exportSavesTheStoredRecord();
     void importFillsTheTabsAndSendsNothing();
+    void importOfABadFileKeepsTheBoard();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -265,6 +267,28 @@ void TestBoardListMenu::importFillsTheTabsAndSendsNothing()
     QCOMPARE(readSettings(m_window->editor().values(), m_window->session().currentRecord).record,
              commandLine.record);
     QTest::qWait(200);
+    QCOMPARE(receivedByBoards(), 0);
+}
+
+void TestBoardListMenu::importOfABadFileKeepsTheBoard()
+{
+    m_chosenPath = m_dir.filePath(u"bad.json"_s);
+    QFile file(m_chosenPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        QByteArray(ConfigFile::toJson(source(), false)).replace("\"Port\": 5005", "\"Port\": -1"));
+    file.close();
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    choose(menu, u"Importar configuração..."_s);
+    // Taken into the editor as a click takes it, then the file refused, naming the field.
+    QCOMPARE(m_window->session().selectedBoardKey, u"02:00:0A:4D:00:0C"_s);
+    QCOMPARE(m_window->session().currentRecord, board(0x0C));
+    QCOMPARE(child<QLineEdit>("txtPort")->text(), u"4001"_s);
+    QCOMPARE(m_services->infos.size(), 1);
+    QVERIFY2(m_services->infos.constFirst().contains(u"campo \"Port\": valor fora do intervalo"_s),
+             qPrintable(m_services->infos.constFirst()));
+    m_services->infos.clear();
     QCOMPARE(receivedByBoards(), 0);
 }
 

@@ -52,6 +52,7 @@ class TestVorlaneFirmwareLab : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void oneBoard_data();
     void oneBoard();
     void twentyBoardsAtOnce();
     void boardClosingEarlyAmongOthers();
@@ -101,12 +102,21 @@ void TestVorlaneFirmwareLab::verifyWhole(const SimLine &end)
     QCOMPARE(end.value(u"sha256").toString().toLatin1(), m_sha256);
 }
 
+void TestVorlaneFirmwareLab::oneBoard_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("found by broadcast") << QStringList();
+    QTest::newRow("over the direct link") << QStringList{u"--direct"_s, lab(0)};
+}
+
 void TestVorlaneFirmwareLab::oneBoard()
 {
+    QFETCH(QStringList, options);
     BoardSimProcess sim;
     QVERIFY2(sim.start({u"--board"_s, lab(0) + u",version=1.2,port=4321"_s}),
              qPrintable(sim.errorString()));
-    const VorlaneRun run = runVorlane({u"firmware"_s, m_file, macOf(0)}, 60000);
+    const VorlaneRun run =
+        runVorlane(QStringList{u"firmware"_s, m_file, macOf(0)} + options, 60000);
     QVERIFY2(run.status == 0, qPrintable(errText(run)));
     // Not a terminal: one line per board and outcome.
     QCOMPARE(run.out, macOf(0) + u"  "_s + lab(0).leftJustified(15) +

@@ -18,6 +18,7 @@ using namespace vorlane;
 using namespace Qt::StringLiterals;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::runVorlane;
+using vorlane::test::SimLine;
 using vorlane::test::VorlaneRun;
 using F = BoardConfig::Field;
 
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void exportWriteShow();
     void badInput_data();
     void badInput();
+    void writeOverTheDirectLink();
     void unconfirmedWrite();
     void portTaken();
     void ping_data();
@@ -378,6 +380,28 @@ void TestVorlaneLab::badInput()
     QCOMPARE(received(sim, u"SETT"_s), 0);
     if (!searches)
         QCOMPARE(received(sim), 0);
+}
+
+void TestVorlaneLab::writeOverTheDirectLink()
+{
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0"_s, u"1"_s})), qPrintable(sim.errorString()));
+    const VorlaneRun run =
+        runVorlane({u"write"_s, lab(1), u"--set"_s, u"ServerPort=4444"_s, u"--set"_s,
+                    u"Flow=Xon/Xoff"_s, u"--direct"_s, lab(1), u"--json"_s});
+    QVERIFY2(run.status == 0, qPrintable(errText(run)));
+    QCOMPARE(run.json().value(u"outcome").toString(), u"Gravação completa"_s);
+    // Only that board heard anything, and only over TCP.
+    const auto received = sim.linesWhere(BoardSimProcess::match(u"recv"_s));
+    QCOMPARE(received.size(), 2);
+    for (const SimLine &line : received) {
+        QCOMPARE(line.value(u"board").toString(), lab(1));
+        QCOMPARE(line.value(u"transport").toString(), u"tcp"_s);
+    }
+    const auto sent = BoardConfig::fromBytes(BoardSimProcess::bytes(received.at(1)).sliced(4));
+    QVERIFY(sent);
+    QCOMPARE(sent->u16(F::ServerPort), std::uint16_t(4444));
+    QCOMPARE(sent->byte(F::Flow), std::uint8_t(1));
 }
 
 void TestVorlaneLab::unconfirmedWrite()
