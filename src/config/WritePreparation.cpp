@@ -27,6 +27,22 @@ QString displayFailureField(const BoardConfig &record)
     return QStringLiteral("Flow");
 }
 
+// A setting that the write would not read as the controls stand: the window's box is out of
+// reach then, and the write keeps the field as it was.
+std::optional<QString> unreadSetting(const QString &name, const FormValues &values)
+{
+    const auto is = [&](const char *field) {
+        return name == QLatin1String(field);
+    };
+    if ((is("PPPoEID") || is("PPPoEPass")) && values.ipMethod != 2)
+        return QStringLiteral("só é gravado com IPMethod=PPPoE");
+    if ((is("DNSServerIP") || is("ServerDomain")) && !values.dnsEnabled)
+        return QStringLiteral("só é gravado com DNSEnable=1");
+    if (is("TCPPass") && !values.tcpPasswordEnabled)
+        return QStringLiteral("só é gravado com TCPPassEnable=1");
+    return std::nullopt;
+}
+
 } // namespace
 
 WritePreparation prepareWrite(const BoardConfig &board, const ConfigFileContents *file,
@@ -53,6 +69,13 @@ WritePreparation prepareWrite(const BoardConfig &board, const ConfigFileContents
         }
     }
     preparation.values = view.values();
+    for (const QString &setting : std::as_const(ordered)) {
+        const QString name = settingFieldName(setting);
+        if (const auto unread = unreadSetting(name, preparation.values)) {
+            preparation.error = {name, *unread};
+            return preparation;
+        }
+    }
     const SettingsReading reading = readSettings(preparation.values, current);
     if (!reading.record) {
         const RecordField *field = recordFieldAt(reading.failedOffset);

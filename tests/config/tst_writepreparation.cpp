@@ -141,6 +141,17 @@ void TestWritePreparation::settings_data()
         << QStringList{u"DNSEnable=on"_s} << u"ServerDomain"_s << general << 0;
     QTest::newRow("PPPoE with an empty user")
         << QStringList{u"IPMethod=pppoe"_s} << u"PPPoEID"_s << general << 0;
+    QTest::newRow("PPPoE user without PPPoE") << QStringList{u"PPPoEID=usuario"_s} << u"PPPoEID"_s
+                                              << u"só é gravado com IPMethod=PPPoE"_s << 0;
+    QTest::newRow("PPPoE user named before PPPoE")
+        << QStringList{u"PPPoEID=usuario"_s, u"IPMethod=PPPoE"_s, u"PPPoEPass=x"_s} << u"PPPoEID"_s
+        << QString() << int('u');
+    QTest::newRow("domain without DNS")
+        << QStringList{u"ServerDomain=a.example"_s} << u"ServerDomain"_s
+        << u"só é gravado com DNSEnable=1"_s << 0;
+    QTest::newRow("TCP password with the password off")
+        << QStringList{u"TCPPassEnable=0"_s, u"TCPPass=abc"_s} << u"TCPPass"_s
+        << u"só é gravado com TCPPassEnable=1"_s << 0;
     QTest::newRow("TCP password of nine bytes")
         << QStringList{u"TCPPass=123456789"_s} << u"TCPPass"_s << general << 0;
     QTest::newRow("TCP password off writes zeros")
