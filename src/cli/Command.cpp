@@ -90,6 +90,20 @@ int Command::fail(int status, const QString &message)
     return status;
 }
 
+int Command::portBusy()
+{
+    return fail(PortBusy, QStringLiteral("a porta UDP 5001 já está em uso (a janela de "
+                                         "configuração ou outro comando vorlane está aberto); "
+                                         "nada foi enviado."));
+}
+
+int Command::notABoard(const QString &text)
+{
+    return fail(BadUsage, QStringLiteral("BOARD deve ser um MAC (02:1A:0B:C4:00:FF) ou um "
+                                         "endereço IP: \"%1\"")
+                              .arg(text));
+}
+
 std::optional<std::optional<QString>> Command::directAddress(const QCommandLineParser &parser)
 {
     if (!parser.isSet(directOption()))
@@ -124,9 +138,7 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSpec
                                                 int &status)
 {
     if (!link.open()) {
-        status = fail(PortBusy, QStringLiteral("a porta UDP 5001 já está em uso (a janela de "
-                                               "configuração ou outro comando vorlane está "
-                                               "aberto); nada foi enviado."));
+        status = portBusy();
         return std::nullopt;
     }
     const BoardLink::Search search = link.search(direct, wait, [&](const auto &boards) {

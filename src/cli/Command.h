@@ -40,6 +40,10 @@ protected:
     // Reports a failure: the message on standard error, and with --json the object
     // {"command", "status", "error"} on standard output. Returns status.
     int fail(int status, const QString &message);
+    // Local UDP port 5001 is held by another program: reported, PortBusy.
+    int portBusy();
+    // A BOARD that is neither a MAC nor an address: reported, BadUsage.
+    int notABoard(const QString &text);
     bool jsonOutput() const { return m_json; }
     void setJsonOutput(bool on) { m_json = on; }
 

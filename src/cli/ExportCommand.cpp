@@ -32,9 +32,7 @@ int ExportCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, QStringLiteral("indique BOARD e FILE (veja vorlane export --help)"));
     const auto spec = BoardSpec::parse(positional[0]);
     if (!spec)
-        return fail(BadUsage, QStringLiteral("BOARD deve ser um MAC (02:1A:0B:C4:00:FF) ou um "
-                                             "endereço IP: \"%1\"")
-                                  .arg(positional[0]));
+        return notABoard(positional[0]);
     const auto direct = directAddress(parser);
     const auto wait = waitMs(parser);
     if (!direct || !wait)

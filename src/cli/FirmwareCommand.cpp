@@ -96,9 +96,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     for (const QString &text : positional.mid(1)) {
         const auto spec = BoardSpec::parse(text);
         if (!spec)
-            return fail(BadUsage, QStringLiteral("BOARD deve ser um MAC (02:1A:0B:C4:00:FF) ou "
-                                                 "um endereço IP: \"%1\"")
-                                      .arg(text));
+            return notABoard(text);
         specs.append(*spec);
     }
     const auto direct = directAddress(parser);
@@ -110,9 +108,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     if (!link.open())
-        return fail(PortBusy, QStringLiteral("a porta UDP 5001 já está em uso (a janela de "
-                                             "configuração ou outro comando vorlane está "
-                                             "aberto); nada foi enviado."));
+        return portBusy();
     const BoardLink::Search search = link.search(*direct, *wait, [&](const auto &boards) {
         return std::all_of(specs.begin(), specs.end(), [&](const BoardSpec &spec) {
             return spec.isMac() && findBoard(boards, spec).board.has_value();

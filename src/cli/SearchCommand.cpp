@@ -47,9 +47,7 @@ int SearchCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     if (!link.open())
-        return fail(PortBusy, QStringLiteral("a porta UDP 5001 já está em uso (a janela de "
-                                             "configuração ou outro comando vorlane está "
-                                             "aberto); nada foi enviado."));
+        return portBusy();
     const BoardLink::Search search = link.search(*direct, *wait);
     if (!search.sent)
         return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));

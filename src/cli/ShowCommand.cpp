@@ -30,9 +30,7 @@ int ShowCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane show --help)"));
     const auto spec = BoardSpec::parse(positional.constFirst());
     if (!spec)
-        return fail(BadUsage, QStringLiteral("BOARD deve ser um MAC (02:1A:0B:C4:00:FF) ou um "
-                                             "endereço IP: \"%1\"")
-                                  .arg(positional.constFirst()));
+        return notABoard(positional.constFirst());
     const auto direct = directAddress(parser);
     const auto wait = waitMs(parser);
     if (!direct || !wait)

@@ -85,9 +85,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane write --help)"));
     const auto spec = BoardSpec::parse(positional.constFirst());
     if (!spec)
-        return fail(BadUsage, QStringLiteral("BOARD deve ser um MAC (02:1A:0B:C4:00:FF) ou um "
-                                             "endereço IP: \"%1\"")
-                                  .arg(positional.constFirst()));
+        return notABoard(positional.constFirst());
     const QStringList settings = parser.values(setOption());
     if (!parser.isSet(fromOption()) && settings.isEmpty())
         return fail(BadUsage, QStringLiteral("indique --from FILE ou --set FIELD=VALUE"));
