@@ -1,82 +1,83 @@
 #include "BoardListMenu.h"
 
-#include "InfoBox.h"
-
-#include <QDir>
-#include <QFileDialog>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace vorlane {
-namespace {
 
-QString askSavePath(QWidget *owner)
-{
-    // An explicit folder, so that the dialog does not start where an earlier run left it.
-    return QFileDialog::getSaveFileName(owner, QStringLiteral("Salvar lista"),
-                                        QDir::home().filePath(QStringLiteral("vorlanes.csv")),
-                                        QStringLiteral("CSV (*.csv);;All File (*.*)"));
-}
-
-} // namespace
-
-BoardListMenu::BoardListMenu(QTreeWidget &list, std::function<QByteArray()> listCsv, QWidget *owner)
-    : QObject(owner)
+BoardListMenu::BoardListMenu(QTreeWidget &list, QObject *parent)
+    : QObject(parent)
     , m_list(list)
-    , m_listCsv(std::move(listCsv))
-    , m_owner(owner)
-    , m_menu(new QMenu(&list))
-    , m_saveList(m_menu->addAction(QStringLiteral("Salvar lista...")))
-    , m_chooser(askSavePath)
 {
-    m_menu->setObjectName(QStringLiteral("BoardListMenu"));
-    m_list.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&m_list, &QWidget::customContextMenuRequested, this, &BoardListMenu::open);
-    connect(m_saveList, &QAction::triggered, this, &BoardListMenu::onSaveList);
+    m_list.setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_list.installEventFilter(this);
     m_list.viewport()->installEventFilter(this);
 }
 
-BoardListMenu::~BoardListMenu() = default;
+void BoardListMenu::addEntry(const QString &text, Handler handler)
+{
+    m_entries.append({text, std::move(handler)});
+}
+
+void BoardListMenu::addListEntry(const QString &text, std::function<void()> action)
+{
+    m_listEntries.append({text, std::move(action)});
+}
 
 bool BoardListMenu::eventFilter(QObject *watched, QEvent *event)
 {
-    // The list view selects a row on any button and reports a click on release: keep the
-    // right button from it, so that only the menu answers it.
+    const bool onViewport = watched == m_list.viewport();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-            return true;
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void BoardListMenu::open(const QPoint &viewportPos)
-{
-    m_menu->popup(m_list.viewport()->mapToGlobal(viewportPos));
-}
-
-void BoardListMenu::onSaveList()
-{
-    const QString path = m_chooser ? m_chooser(m_owner) : QString();
-    if (!path.isEmpty())
-        saveList(path);
-}
-
-bool BoardListMenu::saveList(const QString &path)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_listCsv()) >= 0 && file.commit())
+        // The right button would select the row under it; only the menu answers it.
+        return onViewport && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+    case QEvent::ContextMenu: {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+            if (!onViewport)
+                return false;
+            open(m_list.itemAt(menuEvent->pos()), menuEvent->globalPos());
+        } else {
+            QTreeWidgetItem *item = m_list.currentItem();
+            const QRect rect = item ? m_list.visualItemRect(item) : QRect();
+            open(item, m_list.viewport()->mapToGlobal(rect.center()));
+        }
         return true;
-    ShowInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
-    return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void BoardListMenu::open(QTreeWidgetItem *item, const QPoint &globalPos)
+{
+    const bool rowEntries = item && !m_entries.isEmpty();
+    if (!rowEntries && m_listEntries.isEmpty())
+        return;
+    if (m_menu)
+        m_menu->close();
+    auto *menu = new QMenu(&m_list);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Queued, so that the menu has closed before a dialog of the entry opens.
+    if (rowEntries) {
+        const QString key = item->text(0);
+        for (const Entry &entry : std::as_const(m_entries)) {
+            const Handler handler = entry.handler;
+            connect(
+                menu->addAction(entry.text), &QAction::triggered, this,
+                [handler, key] { handler(key); }, Qt::QueuedConnection);
+        }
+        if (!m_listEntries.isEmpty())
+            menu->addSeparator();
+    }
+    for (const auto &[text, action] : std::as_const(m_listEntries))
+        connect(menu->addAction(text), &QAction::triggered, this, action, Qt::QueuedConnection);
+    m_menu = menu;
+    menu->popup(globalPos);
 }
 
 } // namespace vorlane

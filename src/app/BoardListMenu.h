@@ -1,52 +1,51 @@
 #pragma once
 
+#include <QList>
+#include <QMenu>
 #include <QObject>
-#include <QPoint>
+#include <QPointer>
+#include <QString>
 #include <functional>
+#include <utility>
 
-class QAction;
-class QMenu;
 class QTreeWidget;
-class QWidget;
+class QTreeWidgetItem;
 
 namespace vorlane {
 
-// The board list's context menu. Opening it leaves the selection and the editor alone: a
-// right-click on a row neither selects the row nor takes it into the editor. Further
-// entries are added to menu().
+// The board list's context menu: opened by the right mouse button, or by the menu key on the
+// current row. Opening it changes nothing: the right button neither moves the selection nor
+// takes the row into the editor. A row entry acts on the row the menu was opened for, given
+// by its key (the board's MAC text), and is offered only when the menu was opened on a row;
+// a list entry acts on the whole list and is always offered, after the row entries.
 class BoardListMenu : public QObject
 {
-    Q_OBJECT
-
 public:
-    // listCsv gives the list's bytes at the moment of saving.
-    BoardListMenu(QTreeWidget &list, std::function<QByteArray()> listCsv, QWidget *owner);
-    ~BoardListMenu() override;
+    using Handler = std::function<void(const QString &key)>;
 
-    QMenu &menu() { return *m_menu; }
-    QAction *saveListAction() const { return m_saveList; }
+    explicit BoardListMenu(QTreeWidget &list, QObject *parent = nullptr);
 
-    // Asks where "Salvar lista..." writes; an empty path is a cancel. The default asks the
-    // user with a save dialog that starts in the home folder every time.
-    using SaveFileChooser = std::function<QString(QWidget *owner)>;
-    void setSaveFileChooser(SaveFileChooser chooser) { m_chooser = std::move(chooser); }
+    void addEntry(const QString &text, Handler handler);
+    void addListEntry(const QString &text, std::function<void()> action);
 
-    // Writes the list to path; false, after telling the user, when it cannot be written.
-    bool saveList(const QString &path);
+    // The menu on show, or null.
+    QMenu *menu() const { return m_menu; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void open(const QPoint &viewportPos);
-    void onSaveList();
+    void open(QTreeWidgetItem *item, const QPoint &globalPos);
 
+    struct Entry
+    {
+        QString text;
+        Handler handler;
+    };
     QTreeWidget &m_list;
-    std::function<QByteArray()> m_listCsv;
-    QWidget *m_owner;
-    QMenu *m_menu;
-    QAction *m_saveList;
-    SaveFileChooser m_chooser;
+    QList<Entry> m_entries;
+    QList<std::pair<QString, std::function<void()>>> m_listEntries;
+    QPointer<QMenu> m_menu;
 };
 
 } // namespace vorlane

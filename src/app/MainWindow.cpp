@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AccessibleNames.h"
+#include "BoardListMenu.h"
 #include "BuildInfo.h"
 #include "FirewallShortcut.h"
 #include "KeyboardOrder.h"
@@ -9,6 +10,7 @@
 #include "SplashWindow.h"
 #include "VersionText.h"
 #include "WindowServices.h"
+#include "config/ConfigFile.h"
 #include "discovery/BoardSearch.h"
 #include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
@@ -19,7 +21,9 @@
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
@@ -97,8 +101,6 @@ MainWindow::MainWindow(QWidget *parent)
     createToolbar();
     nameControls(*this, *ui->Toolbar1);
     setUpKeyboardOrder(*this, *ui->Toolbar1);
-    m_boardListMenu = new BoardListMenu(
-        *ui->ListBoards, [this] { return m_discovery->listCsv(); }, this);
 
     m_discovery->setRowClick([this](const QString &key) { showBoard(key); });
     const auto takeRow = [this](QTreeWidgetItem *item) {
@@ -118,6 +120,13 @@ MainWindow::MainWindow(QWidget *parent)
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
     connect(&m_link, &ConfigLink::messageFailed, this,
             [this](const QString &description) { services().showReplyFailure(description); });
+
+    m_listMenu = std::make_unique<BoardListMenu>(*ui->ListBoards);
+    m_listMenu->addEntry(QStringLiteral("Exportar configuração..."),
+                         [this](const QString &key) { exportConfiguration(key); });
+    m_listMenu->addEntry(QStringLiteral("Importar configuração..."),
+                         [this](const QString &key) { importConfiguration(key); });
+    m_listMenu->addListEntry(QStringLiteral("Salvar lista..."), [this] { saveBoardList(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -135,6 +144,61 @@ CommandServices &MainWindow::windowServices()
 void MainWindow::showBoard(const QString &key)
 {
     if (!m_editor->showBoard(m_session, *m_discovery, key))
+        services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+}
+
+void MainWindow::exportConfiguration(const QString &key)
+{
+    const std::optional<BoardConfig> stored = m_discovery->collection().value(key);
+    if (!stored)
+        return;
+    QString name = key;
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString path = m_fileDialogs.saveFile(this, name + QStringLiteral(".json"));
+    if (path.isEmpty())
+        return;
+    // The passwords stay on the board; the command line saves them on request.
+    QString error;
+    if (!ConfigFile::save(path, *stored, false, &error))
+        services().showInfo(QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
+}
+
+void MainWindow::saveBoardList()
+{
+    const QString path = m_fileDialogs.saveListFile(this);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(m_discovery->listCsv()) >= 0 && file.commit())
+        return;
+    services().showInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void MainWindow::importConfiguration(const QString &key)
+{
+    if (!m_discovery->collection().contains(key))
+        return;
+    const QString path = m_fileDialogs.openFile(this);
+    if (path.isEmpty())
+        return;
+    // The row goes into the editor exactly as a click takes it there.
+    for (int i = 1; i <= m_rows->rowCount(); ++i) {
+        if (m_rows->rowKey(i) == key)
+            m_rows->selectRow(i);
+    }
+    showBoard(key);
+    const ConfigFileReading reading = ConfigFile::load(path);
+    if (!reading.contents) {
+        services().showInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
+                                .arg(path, reading.error.message()));
+        return;
+    }
+    // The board keeps its MAC, version, IP, and its passwords when the file has none; the
+    // user writes the result with "Gravar".
+    m_session.currentRecord =
+        ConfigFile::applyTemplate(*reading.contents, m_session.currentRecord, false);
+    if (!m_editor->showRecord(m_session.currentRecord))
         services().showInfo(QString::fromUtf16(DisplayFailureMessage));
 }
 

@@ -2,6 +2,7 @@
 
 #include "BoardListMenu.h"
 #include "BoardListView.h"
+#include "ConfigFileDialogs.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
@@ -16,6 +17,7 @@ class MainWindow;
 
 namespace vorlane {
 
+class BoardListMenu;
 class CommandServices;
 class SettingsEditor;
 class WindowServices;
@@ -61,11 +63,14 @@ public:
     CommandServices &services() { return *m_services; }
     CommandServices &windowServices();
 
+    // The file dialogs of the board list's menu; tests replace them.
+    void setConfigFileDialogs(ConfigFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
+    BoardListMenu &boardListMenu() { return *m_listMenu; }
+
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
     ConfigLink &link() { return m_link; }
     SettingsEditor &editor() { return *m_editor; }
-    BoardListMenu &boardListMenu() { return *m_boardListMenu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +83,10 @@ private:
     void UploadFirmware();
     void showPing();
     void exitProgram();
+    void exportConfiguration(const QString &key);
+    void importConfiguration(const QString &key);
+    // "Salvar lista...": the list as CSV, for the commissioning report.
+    void saveBoardList();
 
     std::unique_ptr<Ui::MainWindow> ui;
     SessionState m_session;
@@ -87,7 +96,8 @@ private:
     std::unique_ptr<SettingsEditor> m_editor;
     std::unique_ptr<WindowServices> m_windowServices;
     CommandServices *m_services = nullptr;
-    BoardListMenu *m_boardListMenu = nullptr;
+    std::unique_ptr<BoardListMenu> m_listMenu;
+    ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.

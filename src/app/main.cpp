@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "RunOnlySettings.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlane Configuration Tool"));
+    const vorlane::RunOnlySettings settings;
 
     vorlane::MainWindow window;
     window.load({});

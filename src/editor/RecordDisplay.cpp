@@ -128,6 +128,14 @@ bool showRecord(const BoardConfig &r, SettingsView &view)
     return true;
 }
 
+bool displayRecord(const BoardConfig &record, SettingsView &view)
+{
+    const bool shown = showRecord(record, view);
+    if (!shown)
+        select(view, List::Flow, 0);
+    return shown;
+}
+
 bool displayBoard(SessionState &session, BoardDiscovery &discovery, SettingsView &view,
                   const QString &key)
 {

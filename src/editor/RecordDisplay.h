@@ -90,6 +90,11 @@ SettingsView::TcpPasswordBlock tcpPasswordBlock(const BoardConfig &record);
 // before it show record, the rest (and both blocks) keep what they showed.
 bool showRecord(const BoardConfig &record, SettingsView &view);
 
+// Shows a record that is not a stored board's (an imported file laid over the board's):
+// showRecord, and on failure the flow list falls back to its first entry as in the
+// row-click handling. False on failure; the caller tells the user.
+bool displayRecord(const BoardConfig &record, SettingsView &view);
+
 // The row-click handling: takes the board under key into the session and the controls.
 // On failure the flow list falls back to its first entry and the caller tells the user
 // with DisplayFailureMessage; the session keeps the board as selected.

@@ -82,6 +82,11 @@ bool SettingsEditor::showBoard(SessionState &session, BoardDiscovery &discovery,
     return displayBoard(session, discovery, *m_view, key);
 }
 
+bool SettingsEditor::showRecord(const BoardConfig &record)
+{
+    return displayRecord(record, *m_view);
+}
+
 FormValues SettingsEditor::values() const
 {
     return m_view->values();

@@ -47,6 +47,9 @@ public:
     // record. False when a field could not be shown (the display stopped there): the
     // caller tells the user.
     bool showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key);
+    // Shows a record in the controls as a display does, rules and gates included. False
+    // when a field could not be shown (the display stopped there): the caller tells the user.
+    bool showRecord(const BoardConfig &record);
     FormValues values() const override;
     RequestRoute route() const override;
     // Moves the focus to the address box of that name when it can take it: enabled, and

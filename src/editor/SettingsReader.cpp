@@ -19,6 +19,7 @@ public:
     bool failed() const { return m_failed; }
     BoardConfig &record() { return m_record; }
     std::optional<AddressBox> failedBox() const { return m_failedBox; }
+    int failedOffset() const { return m_failedOffset; }
 
     void address(int offset, const QString &text, AddressBox box)
     {
@@ -30,10 +31,10 @@ public:
             m_record.setAddress(offset, reading.bytes);
             return;
         case AddressStatus::BoxInvalid:
-            fail(box);
+            fail(offset, box);
             return;
         case AddressStatus::General:
-            fail();
+            fail(offset);
             return;
         }
     }
@@ -44,7 +45,7 @@ public:
             return;
         const auto value = readNumber16(text, max);
         if (!value)
-            return fail();
+            return fail(offset);
         m_record.setU16(offset, *value);
     }
 
@@ -54,7 +55,7 @@ public:
             return;
         const auto value = readHexByte(text);
         if (!value)
-            return fail();
+            return fail(offset);
         m_record.setByte(offset, *value);
     }
 
@@ -64,7 +65,7 @@ public:
             return;
         const auto bytes = readText(value, width);
         if (!bytes)
-            return fail();
+            return fail(offset);
         m_record.setTextBytes(offset, width, *bytes);
     }
 
@@ -73,7 +74,7 @@ public:
         if (m_failed)
             return;
         if (!data || *data < 0 || *data > 255)
-            return fail();
+            return fail(offset);
         m_record.setByte(offset, static_cast<std::uint8_t>(*data));
     }
 
@@ -90,15 +91,17 @@ public:
     }
 
 private:
-    void fail(std::optional<AddressBox> box = std::nullopt)
+    void fail(int offset, std::optional<AddressBox> box = std::nullopt)
     {
         m_failed = true;
+        m_failedOffset = offset;
         m_failedBox = box;
     }
 
     BoardConfig m_record;
     bool m_failed = false;
     std::optional<AddressBox> m_failedBox;
+    int m_failedOffset = -1;
 };
 
 } // namespace
@@ -149,9 +152,10 @@ SettingsReading readSettings(const FormValues &v, const BoardConfig &current)
     }
 
     SettingsReading reading;
-    if (r.failed())
+    if (r.failed()) {
         reading.failedBox = r.failedBox();
-    else
+        reading.failedOffset = r.failedOffset();
+    } else
         reading.record = r.record();
     return reading;
 }

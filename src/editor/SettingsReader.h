@@ -47,6 +47,8 @@ struct SettingsReading
     std::optional<BoardConfig> record;
     // The address box whose check failed; nullopt with no record means the general message.
     std::optional<AddressBox> failedBox;
+    // The offset of the record field whose reading failed, for messages that name it.
+    int failedOffset = -1;
 };
 
 // Reads the controls into a copy of current, field by field in the write's fixed order,

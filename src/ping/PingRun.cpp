@@ -43,20 +43,22 @@ PingServices PingServices::system()
     };
 }
 
-void RunPing(PingView &view, const PingServices &services)
+PingOutcome RunPing(PingView &view, const PingServices &services, int echoCount)
 {
+    PingOutcome outcome;
     view.setTranscript(QString());
     const QString address = view.addressText().trimmed();
     if (address.isEmpty()) {
         view.setTranscript(QStringLiteral("Por favor digite um endereço IP."));
         view.focusAddress(false);
-        return;
+        return outcome;
     }
     if (const std::optional<QString> problem = addressProblem(address)) {
         view.setTranscript(*problem + LineBreak + LineBreak + QStringLiteral("ex: 192.168.11.3"));
         view.focusAddress(true);
-        return;
+        return outcome;
     }
+    outcome.addressAccepted = true;
 
     view.setInputEnabled(false);
     QString transcript = QStringLiteral("Pingando ") + address +
@@ -67,11 +69,11 @@ void RunPing(PingView &view, const PingServices &services)
     if (!services.startSockets()) {
         view.setTranscript(QStringLiteral("Windows Sockets not responding correctly."));
     } else if (windowOpen) {
-        int received = 0;
-        int lost = 0;
+        int &received = outcome.received;
+        int &lost = outcome.lost;
         EchoReply reply;
         int echo = 0;
-        for (; echo < PingEchoCount; ++echo) {
+        for (; echo < echoCount; ++echo) {
             if (!view.letEventsRun())
                 break;
             services.pause(PingPauseMs);
@@ -86,8 +88,9 @@ void RunPing(PingView &view, const PingServices &services)
             transcript += LineBreak;
             view.setTranscript(transcript);
         }
-        if (echo == PingEchoCount) {
-            transcript += LineBreak + QStringLiteral("Pacotes: Enviados = 5, Recebidos = ") +
+        if (echo == echoCount) {
+            transcript += LineBreak + QStringLiteral("Pacotes: Enviados = ") +
+                          QString::number(echoCount) + QStringLiteral(", Recebidos = ") +
                           QString::number(received) + QStringLiteral(", Perdidos = ") +
                           QString::number(lost);
             view.setTranscript(transcript);
@@ -96,6 +99,7 @@ void RunPing(PingView &view, const PingServices &services)
 
     view.setInputEnabled(true);
     services.stopSockets();
+    return outcome;
 }
 
 } // namespace vorlane

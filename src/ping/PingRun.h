@@ -40,10 +40,19 @@ struct PingServices
 inline constexpr int PingEchoCount = 5;
 inline constexpr int PingPauseMs = 1000;
 
-// One run of the ping window: checks the address, then sends five echoes, each after a
-// pause, and writes the transcript (lines joined by CR LF) and its summary. Every run
-// that starts the socket library ends it exactly once, also when the window closes
-// midway.
-void RunPing(PingView &view, const PingServices &services);
+// What a run came to: whether echoes went out at all (the address passed its checks and
+// the socket library started), and the replies and losses counted.
+struct PingOutcome
+{
+    bool addressAccepted = false;
+    int received = 0;
+    int lost = 0;
+};
+
+// One run of the ping window: checks the address, then sends echoCount echoes (the
+// window's five), each after a pause, and writes the transcript (lines joined by CR LF)
+// and its summary. Every run that starts the socket library ends it exactly once, also
+// when the window closes midway.
+PingOutcome RunPing(PingView &view, const PingServices &services, int echoCount = PingEchoCount);
 
 } // namespace vorlane

@@ -38,9 +38,9 @@ ConfigLink::ConfigLink(SessionState &session, QObject *parent)
     connect(&WinsockDirect, &QTcpSocket::errorOccurred, this, &ConfigLink::onDirectError);
 }
 
-bool ConfigLink::bindUdp(quint16 localPort)
+bool ConfigLink::bindUdp(quint16 localPort, QAbstractSocket::BindMode mode)
 {
-    if (!WinsockUDP.bind(QHostAddress::AnyIPv4, localPort))
+    if (!WinsockUDP.bind(QHostAddress::AnyIPv4, localPort, mode))
         return false;
     int on = 1;
     ::setsockopt(static_cast<int>(WinsockUDP.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &on,

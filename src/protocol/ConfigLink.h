@@ -31,8 +31,11 @@ public:
     explicit ConfigLink(SessionState &session, QObject *parent = nullptr);
 
     // Binds WinsockUDP to local port 5001 with broadcasts permitted and a receive buffer
-    // large enough for a burst of replies. False when the port cannot be had.
-    bool bindUdp(quint16 localPort = ToolUdpPortDefault);
+    // large enough for a burst of replies. False when the port cannot be had. With
+    // DontShareAddress the port is had alone: a program already bound to it (the window
+    // binds shareably) makes it fail, and a later one cannot share it.
+    bool bindUdp(quint16 localPort = ToolUdpPortDefault,
+                 QAbstractSocket::BindMode mode = QAbstractSocket::DefaultForPlatform);
     bool isUdpBound() const;
     QString udpErrorString() const { return WinsockUDP.errorString(); }
 

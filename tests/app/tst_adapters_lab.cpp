@@ -354,23 +354,31 @@ void AdaptersLabTest::listMenuSavesCsvAndLeavesSelection()
     // A right-click on the fourth row, and the context-menu event the system follows it
     // with (QTest sends the click alone), open the menu; the first row stays selected and in
     // the editor.
-    QMenu &menu = m_window->boardListMenu().menu();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lista.csv"));
+    ConfigFileDialogs dialogs;
+    dialogs.saveListFile = [&](QWidget *) {
+        return path;
+    };
+    m_window->setConfigFileDialogs(dialogs);
     const QPoint at = list()->visualItemRect(list()->topLevelItem(3)).center();
     QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list()->viewport(), &event);
-    QTRY_VERIFY(menu.isVisible());
-    QCOMPARE(menu.actions().first()->text(), QStringLiteral("Salvar lista..."));
+    QMenu *menu = m_window->boardListMenu().menu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QAction *saveList = menu->actions().constLast();
+    QCOMPARE(saveList->text(), QStringLiteral("Salvar lista..."));
     QCOMPARE(list()->currentItem(), list()->topLevelItem(0));
     QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(0)});
     QCOMPARE(m_window->session().selectedBoardKey, first);
     QCOMPARE(m_window->editor().ipBox()->text(), net(1, 0));
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lista.csv"));
-    m_window->boardListMenu().setSaveFileChooser([&](QWidget *) { return path; });
-    m_window->boardListMenu().saveListAction()->trigger();
-    menu.hide();
+    saveList->trigger();
+    menu->close();
+    // The entry runs once the menu has closed.
+    QTRY_VERIFY(QFile::exists(path));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QString rows =

@@ -1,0 +1,91 @@
+#include "BoardLink.h"
+
+#include "discovery/BoardSearch.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace vorlane::cli {
+
+// The board list without a list: the command keeps only the collection's order.
+class BoardLink::Rows : public BoardListRows
+{
+public:
+    void addRow(int, const QString &key) override { m_keys.append(key); }
+    QString rowKey(int index) const override { return m_keys.value(index - 1); }
+    int rowCount() const override { return static_cast<int>(m_keys.size()); }
+    void removeAllRows() override { m_keys.clear(); }
+    void selectRow(int) override {}
+
+private:
+    QStringList m_keys;
+};
+
+BoardLink::BoardLink()
+    : m_rows(std::make_unique<Rows>())
+    , m_discovery(m_session, *m_rows)
+    , m_link(m_session)
+{
+    QObject::connect(&m_link, &ConfigLink::searchReply, &m_link,
+                     [this](const BoardConfig &record) { m_discovery.BoardAdd(record); });
+    QObject::connect(&m_link, &ConfigLink::writeConfirmation, &m_link,
+                     [this](const BoardConfig &record) { m_discovery.BoardUpdate(record); });
+}
+
+BoardLink::~BoardLink() = default;
+
+bool BoardLink::open()
+{
+    return m_link.bindUdp(ConfigLink::ToolUdpPortDefault, QAbstractSocket::DontShareAddress);
+}
+
+bool BoardLink::runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress, int waitMs,
+                                    const std::function<bool(const QList<BoardConfig> &)> &enough)
+{
+    Search result;
+    const auto boards = [this] {
+        QList<BoardConfig> list;
+        for (const QString &key : m_discovery.collection().keys())
+            list.append(*m_discovery.collection().value(key));
+        return list;
+    };
+    const RequestRoute route{directAddress.has_value(), directAddress.value_or(QString())};
+    SearchBoards(m_session, m_discovery, m_link, route, [&] {
+        result.sent = true;
+        bool linkStarted = false;
+        runUntil(
+            [&] {
+                if (route.direct) {
+                    linkStarted = linkStarted || m_link.isDirectOpen();
+                    if (!m_link.isDirectOpen() && (linkStarted || m_session.directRequestSent))
+                        return true;
+                }
+                return enough && enough(boards());
+            },
+            waitMs);
+        m_session.operationState = Idle; // the Close button
+    });
+    if (result.sent)
+        result.boards = boards();
+    else
+        m_session.operationState = Idle;
+    return result;
+}
+
+} // namespace vorlane::cli

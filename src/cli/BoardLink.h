@@ -1,0 +1,52 @@
+#pragma once
+
+#include "discovery/BoardDiscovery.h"
+#include "protocol/ConfigLink.h"
+#include "protocol/SessionState.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+namespace vorlane::cli {
+
+// The command's side of the configuration protocol: the session values, the board
+// collection and the two configuration sockets, wired as the window wires them. A search
+// runs here with the window's timing, without a status window; writes run the window's
+// command on the same session and sockets.
+class BoardLink
+{
+public:
+    BoardLink();
+    ~BoardLink();
+
+    // Binds local UDP port 5001, alone. False when another program holds it.
+    bool open();
+
+    struct Search
+    {
+        bool sent = false;         // false when the request could not be sent at all
+        QList<BoardConfig> boards; // in answer order, each board once
+    };
+    // FIND by broadcast, or over the direct link to directAddress. Collects replies for
+    // waitMs, or until enough() holds for the boards so far, or (direct) until the link
+    // has closed.
+    Search search(const std::optional<QString> &directAddress, int waitMs,
+                  const std::function<bool(const QList<BoardConfig> &)> &enough = {});
+
+    SessionState &session() { return m_session; }
+    ConfigLink &link() { return m_link; }
+
+    // Runs the event loop until done() holds or timeoutMs have passed; done() decides.
+    static bool runUntil(const std::function<bool()> &done, int timeoutMs);
+
+private:
+    class Rows;
+
+    SessionState m_session;
+    std::unique_ptr<Rows> m_rows;
+    BoardDiscovery m_discovery;
+    ConfigLink m_link;
+};
+
+} // namespace vorlane::cli

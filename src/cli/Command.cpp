@@ -1,0 +1,162 @@
+#include "Command.h"
+
+#include "Console.h"
+#include "net/DottedAddress.h"
+
+namespace vorlane::cli {
+namespace {
+
+constexpr int MaxWaitMs = 600000;
+
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Mostra esta ajuda."));
+}
+
+} // namespace
+
+QCommandLineOption Command::directOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("direct"),
+        QStringLiteral("Pergunta só ao Vorlane neste endereço, pela porta TCP 1461, em vez "
+                       "de procurar por broadcast."),
+        QStringLiteral("IP"));
+}
+
+QCommandLineOption Command::waitOption()
+{
+    return QCommandLineOption(QStringLiteral("wait"),
+                              QStringLiteral("Quanto esperar pelas respostas da procura, em "
+                                             "milissegundos (padrão: 1000)."),
+                              QStringLiteral("MS"));
+}
+
+QCommandLineOption Command::jsonOption()
+{
+    return QCommandLineOption(QStringLiteral("json"),
+                              QStringLiteral("Escreve o resultado como um objeto JSON "
+                                             "(docs/cli.md)."));
+}
+
+QCommandLineOption Command::withSecretsOption()
+{
+    return QCommandLineOption(QStringLiteral("with-secrets"),
+                              QStringLiteral("Inclui as senhas PPPoEPass e TCPPass."));
+}
+
+QString Command::helpText()
+{
+    QCommandLineParser parser;
+    parser.addOption(helpOption());
+    addOptions(parser);
+    QString options = parser.helpText();
+    const qsizetype at = options.indexOf(QLatin1String("Options:"));
+    options = at >= 0 ? options.mid(at) : QString();
+    options.replace(QLatin1String("Options:"), QStringLiteral("Opções:"));
+    options.replace(QLatin1String("Arguments:"), QLatin1String("Argumentos:"));
+    return QStringLiteral("Uso: vorlane %1\n\n%2\n\n%3").arg(synopsis(), description(), options);
+}
+
+int Command::execute(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOption(helpOption());
+    addOptions(parser);
+    const bool parsed = parser.parse(QStringList{QStringLiteral("vorlane")} + arguments);
+    // Also a command line that does not parse answers in JSON when it asks for it.
+    m_json = parsed ? parser.optionNames().contains(QStringLiteral("json")) &&
+                          parser.isSet(QStringLiteral("json"))
+                    : arguments.contains(QStringLiteral("--json"));
+    if (!parsed)
+        return fail(BadUsage,
+                    parser.errorText() + QStringLiteral(" (veja vorlane %1 --help)").arg(name()));
+    if (parser.isSet(QStringLiteral("help"))) {
+        Console::out(helpText());
+        return Success;
+    }
+    return run(parser);
+}
+
+int Command::fail(int status, const QString &message)
+{
+    Console::err(QStringLiteral("vorlane %1: %2\n").arg(name(), message));
+    if (m_json)
+        Console::json({{QStringLiteral("command"), name()},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("error"), message}});
+    return status;
+}
+
+int Command::portBusy()
+{
+    return fail(PortBusy, QStringLiteral("a porta UDP 5001 já está em uso (a janela de "
+                                         "configuração ou outro comando vorlane está aberto); "
+                                         "nada foi enviado."));
+}
+
+int Command::notABoard(const QString &text)
+{
+    return fail(BadUsage, QStringLiteral("BOARD deve ser um MAC (02:1A:0B:C4:00:FF) ou um "
+                                         "endereço IP: \"%1\"")
+                              .arg(text));
+}
+
+std::optional<std::optional<QString>> Command::directAddress(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(directOption()))
+        return std::optional<QString>();
+    const QString text = parser.value(directOption());
+    if (!ParseDottedAddress(text)) {
+        fail(BadUsage,
+             QStringLiteral("--direct: não é um endereço IP como 192.168.0.7: \"%1\"").arg(text));
+        return std::nullopt;
+    }
+    return std::optional<QString>(text);
+}
+
+std::optional<int> Command::waitMs(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(waitOption()))
+        return DefaultWaitMs;
+    bool ok = false;
+    const QString text = parser.value(waitOption());
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || value > MaxWaitMs) {
+        fail(BadUsage, QStringLiteral("--wait: esperado um número de 0 a %1 milissegundos: \"%2\"")
+                           .arg(MaxWaitMs)
+                           .arg(text));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSpec &spec,
+                                                const std::optional<QString> &direct, int wait,
+                                                int &status)
+{
+    if (!link.open()) {
+        status = portBusy();
+        return std::nullopt;
+    }
+    const BoardLink::Search search = link.search(direct, wait, [&](const auto &boards) {
+        // A MAC names one board at most; an IP may be reported by more than one.
+        return spec.isMac() &&
+               std::any_of(boards.begin(), boards.end(),
+                           [&](const BoardConfig &record) { return spec.matches(record); });
+    });
+    if (!search.sent) {
+        status = fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
+        return std::nullopt;
+    }
+    const BoardLookup lookup = findBoard(search.boards, spec);
+    if (!lookup.board) {
+        status = fail(BoardNotFound, lookup.problem);
+        return std::nullopt;
+    }
+    return lookup.board;
+}
+
+} // namespace vorlane::cli

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "BoardLink.h"
+#include "BoardSpec.h"
+#include "ExitStatus.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace vorlane::cli {
+
+// One subcommand of vorlane: its options, its help and its run. The base class parses the
+// arguments, answers --help, and carries what every command reports the same way: errors on
+// standard error, and with --json one object on standard output.
+class Command
+{
+public:
+    virtual ~Command() = default;
+
+    virtual QString name() const = 0;
+    // "show BOARD [--json] [--with-secrets]"
+    virtual QString synopsis() const = 0;
+    // One line for the list of commands.
+    virtual QString summary() const = 0;
+
+    // Parses arguments (without the program and command names) and runs the command.
+    int execute(const QStringList &arguments);
+    QString helpText();
+
+protected:
+    // The command's own options and positional arguments.
+    virtual void addOptions(QCommandLineParser &parser) = 0;
+    // A longer description for --help, after the synopsis.
+    virtual QString description() const = 0;
+    virtual int run(const QCommandLineParser &parser) = 0;
+
+    // Reports a failure: the message on standard error, and with --json the object
+    // {"command", "status", "error"} on standard output. Returns status.
+    int fail(int status, const QString &message);
+    // Local UDP port 5001 is held by another program: reported, PortBusy.
+    int portBusy();
+    // A BOARD that is neither a MAC nor an address: reported, BadUsage.
+    int notABoard(const QString &text);
+    bool jsonOutput() const { return m_json; }
+    void setJsonOutput(bool on) { m_json = on; }
+
+    // Shared options.
+    static QCommandLineOption directOption();
+    static QCommandLineOption waitOption();
+    static QCommandLineOption jsonOption();
+    static QCommandLineOption withSecretsOption();
+
+    // --direct IP, when given: a dotted IPv4 address. Fails (BadUsage) on anything else.
+    std::optional<std::optional<QString>> directAddress(const QCommandLineParser &parser);
+    // --wait MS, or the window's 1000 ms.
+    std::optional<int> waitMs(const QCommandLineParser &parser);
+
+    // Binds port 5001, searches and picks the one board that spec names. On failure it
+    // reports and sets status.
+    std::optional<BoardConfig> locateBoard(BoardLink &link, const BoardSpec &spec,
+                                           const std::optional<QString> &direct, int wait,
+                                           int &status);
+
+private:
+    bool m_json = false;
+};
+
+inline constexpr int DefaultWaitMs = 1000;
+
+} // namespace vorlane::cli

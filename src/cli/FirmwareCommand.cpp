@@ -1,0 +1,210 @@
+#include "FirmwareCommand.h"
+
+#include "Console.h"
+#include "ConsoleServices.h"
+#include "UploadProgress.h"
+#include "firmware/FirmwareChecks.h"
+#include "firmware/FirmwareUpload.h"
+#include "status/StatusSession.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <memory>
+
+namespace vorlane::cli {
+namespace {
+
+// One board's upload: its own session values, links, services and command, so that the
+// boards go on side by side.
+struct BoardUpload
+{
+    BoardConfig board;
+    SessionState session;
+    std::unique_ptr<ConfigLink> link;
+    std::unique_ptr<ConsoleServices> services;
+    std::unique_ptr<UploadFirmware> command;
+    int status = Success;
+    QString outcome;
+};
+
+// A message on one line: its lines joined, without the rule of the unreachable message.
+QString oneLine(const QString &text)
+{
+    QStringList parts;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("---")))
+            parts << line.trimmed();
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+int statusOf(UploadFirmware::Result result)
+{
+    switch (result) {
+    case UploadFirmware::Result::Uploaded:
+        return Success;
+    case UploadFirmware::Result::Stopped:
+        return CheckFailed;
+    case UploadFirmware::Result::NoDirectRequest:
+    case UploadFirmware::Result::Failed:
+    case UploadFirmware::Result::Running:
+        break;
+    }
+    return TransferFailed;
+}
+
+} // namespace
+
+void FirmwareCommand::addOptions(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("O arquivo de firmware."));
+    parser.addPositionalArgument(QStringLiteral("BOARD"),
+                                 QStringLiteral("O MAC de um Vorlane, ou o IP que ele informa "
+                                                "(um ou mais)."),
+                                 QStringLiteral("BOARD..."));
+    parser.addOption(directOption());
+    parser.addOption(waitOption());
+    parser.addOption(jsonOption());
+}
+
+QString FirmwareCommand::description() const
+{
+    return QStringLiteral(
+        "Procura os Vorlanes e envia FILE a cada um, como \"Firmware\" da janela: o eco\n"
+        "ICMP, o pedido FIRS com a configuração que o Vorlane informou e o envio pela porta\n"
+        "TCP 1470 vão para o IP que o Vorlane informou (ou, com --direct, que só vale para um\n"
+        "Vorlane, para esse endereço); o comprimento, os blocos de 1024 bytes e as pausas são\n"
+        "os da janela. Vários Vorlanes recebem ao mesmo tempo. Num terminal, uma barra de\n"
+        "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com o\n"
+        "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
+        "6 quando o envio falhou.");
+}
+
+int FirmwareCommand::run(const QCommandLineParser &parser)
+{
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < 2)
+        return fail(BadUsage, QStringLiteral("indique FILE e pelo menos um BOARD (veja vorlane "
+                                             "firmware --help)"));
+    const QString file = positional.constFirst();
+    if (!firmwareFileExists(file))
+        return fail(BadUsage, FirmwareText::missingFile(file));
+    if (QFileInfo(file).size() > MaxFirmwareLength)
+        return fail(BadUsage, FirmwareText::fileTooLarge(file));
+    QList<BoardSpec> specs;
+    for (const QString &text : positional.mid(1)) {
+        const auto spec = BoardSpec::parse(text);
+        if (!spec)
+            return notABoard(text);
+        specs.append(*spec);
+    }
+    const auto direct = directAddress(parser);
+    const auto wait = waitMs(parser);
+    if (!direct || !wait)
+        return BadUsage;
+    if (*direct && specs.size() != 1)
+        return fail(BadUsage, QStringLiteral("--direct vale para um só Vorlane"));
+
+    BoardLink link;
+    if (!link.open())
+        return portBusy();
+    const BoardLink::Search search = link.search(*direct, *wait, [&](const auto &boards) {
+        return std::all_of(specs.begin(), specs.end(), [&](const BoardSpec &spec) {
+            return spec.isMac() && findBoard(boards, spec).board.has_value();
+        });
+    });
+    if (!search.sent)
+        return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
+    // Every board is known before anything is sent to any of them.
+    std::vector<std::unique_ptr<BoardUpload>> uploads;
+    for (const BoardSpec &spec : std::as_const(specs)) {
+        const BoardLookup lookup = findBoard(search.boards, spec);
+        if (!lookup.board)
+            return fail(BoardNotFound, lookup.problem);
+        const bool named = std::any_of(uploads.begin(), uploads.end(), [&](const auto &upload) {
+            return upload->board.mac() == lookup.board->mac();
+        });
+        if (named)
+            continue;
+        auto upload = std::make_unique<BoardUpload>();
+        upload->board = *lookup.board;
+        uploads.push_back(std::move(upload));
+    }
+
+    UploadProgress progress(jsonOutput()                  ? UploadProgress::Mode::Silent
+                            : Console::outputIsTerminal() ? UploadProgress::Mode::Bars
+                                                          : UploadProgress::Mode::Lines);
+    QList<QString> labels;
+    for (const auto &upload : uploads)
+        labels << upload->board.macText() + QStringLiteral("  ") +
+                      upload->board.addressText(BoardConfig::Field::IP).leftJustified(15);
+    progress.setRows(labels);
+
+    QEventLoop loop;
+    int running = 0;
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        BoardUpload &u = *uploads[i];
+        const QString ip = u.board.addressText(BoardConfig::Field::IP);
+        // The board's own stored record goes with its FIRS.
+        u.session.currentRecord = u.board;
+        u.session.selectedBoardKey = u.board.macText();
+        u.session.boardSelected = true;
+        u.link = std::make_unique<ConfigLink>(u.session);
+        u.services = std::make_unique<ConsoleServices>(file);
+        u.command = std::make_unique<UploadFirmware>(u.session, *u.link, *u.services);
+        ++running;
+        QObject::connect(
+            u.command.get(), &UploadFirmware::finished, &loop,
+            [&, i] {
+                BoardUpload &done = *uploads[i];
+                done.status = statusOf(done.command->result());
+                done.outcome = done.command->outcomeText();
+                if (done.outcome.isEmpty())
+                    done.outcome = done.services->messages().join(QLatin1Char('\n'));
+                done.outcome.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
+                                done.status == Success);
+                if (--running == 0)
+                    loop.quit();
+            },
+            Qt::QueuedConnection);
+        u.command->start({true, direct->value_or(ip), ip});
+    }
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        for (std::size_t i = 0; i < uploads.size(); ++i) {
+            const BoardUpload &u = *uploads[i];
+            if (const StatusSession *status = u.command->status())
+                progress.update(static_cast<qsizetype>(i), status->progressValue(),
+                                status->progressMaximum(), status->text());
+        }
+    });
+    poll.start(50);
+    if (running > 0)
+        loop.exec();
+    poll.stop();
+    progress.flush();
+
+    int status = Success;
+    QJsonArray results;
+    for (const auto &upload : uploads) {
+        status = std::max(status, upload->status);
+        results.append(
+            QJsonObject{{QStringLiteral("MAC"), upload->board.macText()},
+                        {QStringLiteral("IP"), upload->board.addressText(BoardConfig::Field::IP)},
+                        {QStringLiteral("status"), upload->status},
+                        {QStringLiteral("outcome"), upload->outcome}});
+        if (upload->status != Success)
+            Console::err(QStringLiteral("vorlane firmware: %1: %2\n")
+                             .arg(upload->board.macText(), upload->outcome));
+    }
+    if (jsonOutput())
+        Console::json({{QStringLiteral("command"), name()},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("file"), file},
+                       {QStringLiteral("boards"), results}});
+    return status;
+}
+
+} // namespace vorlane::cli

@@ -1,0 +1,79 @@
+#include "VorlaneCli.h"
+
+#include "BuildInfo.h"
+#include "Console.h"
+#include "ExitStatus.h"
+#include "ExportCommand.h"
+#include "FirmwareCommand.h"
+#include "PingCommand.h"
+#include "SearchCommand.h"
+#include "ShowCommand.h"
+#include "WriteCommand.h"
+
+#include <memory>
+#include <vector>
+
+namespace vorlane::cli {
+namespace {
+
+std::vector<std::unique_ptr<Command>> commands()
+{
+    std::vector<std::unique_ptr<Command>> all;
+    all.push_back(std::make_unique<SearchCommand>());
+    all.push_back(std::make_unique<ShowCommand>());
+    all.push_back(std::make_unique<ExportCommand>());
+    all.push_back(std::make_unique<WriteCommand>());
+    all.push_back(std::make_unique<FirmwareCommand>());
+    all.push_back(std::make_unique<PingCommand>());
+    return all;
+}
+
+QString overview(const std::vector<std::unique_ptr<Command>> &all)
+{
+    QString text = QStringLiteral("Uso: vorlane COMANDO [OPÇÕES]\n\n"
+                                  "Configura Vorlanes (RS-232 para TCP/IP) pela rede local.\n\n"
+                                  "Comandos:\n");
+    for (const auto &command : all)
+        text +=
+            QStringLiteral("  %1%2\n").arg(command->name().leftJustified(10), command->summary());
+    text += QStringLiteral(
+        "\nBOARD é o MAC de um Vorlane (02:1A:0B:C4:00:FF) ou o IP que ele informa.\n"
+        "\"vorlane COMANDO --help\" mostra as opções de cada comando; man vorlane, o resto.\n\n"
+        "Status de saída: 0 sucesso; 2 uso, valor ou arquivo inválido; 3 Vorlane não\n"
+        "encontrado ou ambíguo; 4 uma verificação falhou; 5 sem confirmação do Vorlane;\n"
+        "6 falha na transferência; 7 porta UDP 5001 em uso.\n");
+    return text;
+}
+
+} // namespace
+
+int runVorlane(const QStringList &arguments)
+{
+    const auto all = commands();
+    const QString first = arguments.value(1);
+    if (first.isEmpty()) {
+        Console::err(overview(all));
+        return BadUsage;
+    }
+    if (first == QLatin1String("-h") || first == QLatin1String("--help") ||
+        first == QLatin1String("help")) {
+        Console::out(overview(all));
+        return Success;
+    }
+    if (first == QLatin1String("--version")) {
+        Console::out(QStringLiteral("vorlane %1.%2.%3\n")
+                         .arg(build::VersionMajor)
+                         .arg(build::VersionMinor)
+                         .arg(build::VersionRevision));
+        return Success;
+    }
+    for (const auto &command : all) {
+        if (command->name() == first)
+            return command->execute(arguments.mid(2));
+    }
+    Console::err(
+        QStringLiteral("vorlane: comando desconhecido \"%1\" (veja vorlane --help)\n").arg(first));
+    return BadUsage;
+}
+
+} // namespace vorlane::cli

@@ -1,0 +1,168 @@
+#include "WriteCommand.h"
+
+#include "Console.h"
+#include "ConsoleServices.h"
+#include "config/SettingAssignment.h"
+#include "config/WritePreparation.h"
+#include "editor/SettingsSource.h"
+#include "editor/WriteSettings.h"
+
+#include <QEventLoop>
+
+namespace vorlane::cli {
+namespace {
+
+// The controls as the preparation left them, and where the request goes.
+class PreparedSettings : public SettingsSource
+{
+public:
+    PreparedSettings(FormValues values, const std::optional<QString> &direct)
+        : m_values(std::move(values))
+        , m_route{direct.has_value(), direct.value_or(QString())}
+    {}
+    FormValues values() const override { return m_values; }
+    RequestRoute route() const override { return m_route; }
+
+private:
+    FormValues m_values;
+    RequestRoute m_route;
+};
+
+QCommandLineOption fromOption()
+{
+    return QCommandLineOption(QStringLiteral("from"),
+                              QStringLiteral("O arquivo de configuração a gravar (um modelo: o "
+                                             "Vorlane guarda MAC, versão e IP)."),
+                              QStringLiteral("FILE"));
+}
+
+QCommandLineOption setOption()
+{
+    return QCommandLineOption(QStringLiteral("set"),
+                              QStringLiteral("Um campo, como no editor: IP=192.168.0.7, "
+                                             "Speed=9600, Parity=Par, DNSEnable=1 (repetível)."),
+                              QStringLiteral("FIELD=VALUE"));
+}
+
+QCommandLineOption identityOption()
+{
+    return QCommandLineOption(QStringLiteral("identity"),
+                              QStringLiteral("keep (padrão): o Vorlane guarda o seu IP; file: "
+                                             "o IP vem do arquivo."),
+                              QStringLiteral("keep|file"));
+}
+
+} // namespace
+
+void WriteCommand::addOptions(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("BOARD"),
+                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
+    parser.addOption(fromOption());
+    parser.addOption(setOption());
+    parser.addOption(identityOption());
+    parser.addOption(directOption());
+    parser.addOption(waitOption());
+    parser.addOption(jsonOption());
+}
+
+QString WriteCommand::description() const
+{
+    return QStringLiteral(
+        "Procura o Vorlane, põe a configuração dele (com o arquivo por cima, como modelo) nos\n"
+        "campos do editor, aplica cada --set como se fosse digitado, e lê e confere os campos\n"
+        "como \"Gravar\" faz, na mesma ordem e com as mesmas mensagens. Envia SETT por\n"
+        "broadcast (ou pela ligação direta com --direct) e só tem sucesso com a confirmação\n"
+        "SETC desse Vorlane. O Vorlane guarda o seu MAC, a sua versão e, sem --identity file,\n"
+        "o seu IP; Connect vai como 0; as senhas que o arquivo não tem ficam as do Vorlane.\n"
+        "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.");
+}
+
+int WriteCommand::run(const QCommandLineParser &parser)
+{
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane write --help)"));
+    const auto spec = BoardSpec::parse(positional.constFirst());
+    if (!spec)
+        return notABoard(positional.constFirst());
+    const QStringList settings = parser.values(setOption());
+    if (!parser.isSet(fromOption()) && settings.isEmpty())
+        return fail(BadUsage, QStringLiteral("indique --from FILE ou --set FIELD=VALUE"));
+    const QString identity = parser.value(identityOption());
+    if (parser.isSet(identityOption()) && identity != QLatin1String("keep") &&
+        identity != QLatin1String("file"))
+        return fail(BadUsage,
+                    QStringLiteral("--identity: esperado keep ou file: \"%1\"").arg(identity));
+    if (identity == QLatin1String("file") && !parser.isSet(fromOption()))
+        return fail(BadUsage, QStringLiteral("--identity file precisa de --from FILE"));
+    // Names are checked before anything goes out; values need the board's record.
+    for (const QString &setting : settings) {
+        const QString field = settingFieldName(setting);
+        if (!setting.contains(QLatin1Char('=')) || field.isEmpty())
+            return fail(BadUsage,
+                        QStringLiteral("--set: esperado CAMPO=VALOR: \"%1\"").arg(setting));
+        if (!findRecordField(field))
+            return fail(BadUsage,
+                        FieldError{field, QStringLiteral("campo desconhecido")}.message());
+    }
+    std::optional<ConfigFileContents> file;
+    if (parser.isSet(fromOption())) {
+        const QString path = parser.value(fromOption());
+        const ConfigFileReading reading = ConfigFile::load(path);
+        if (!reading.contents)
+            return fail(BadUsage, path + QStringLiteral(": ") + reading.error.message());
+        file = reading.contents;
+    }
+    const auto direct = directAddress(parser);
+    const auto wait = waitMs(parser);
+    if (!direct || !wait)
+        return BadUsage;
+
+    BoardLink link;
+    int status = Success;
+    const auto board = locateBoard(link, *spec, *direct, *wait, status);
+    if (!board)
+        return status;
+
+    const WritePreparation preparation =
+        prepareWrite(*board, file ? &*file : nullptr, identity == QLatin1String("file"), settings);
+    if (!preparation.record)
+        return fail(BadUsage, preparation.error.message());
+
+    // The window's write command runs on what the controls would hold.
+    SessionState &session = link.session();
+    session.currentRecord = preparation.current;
+    session.selectedBoardKey = board->macText();
+    session.boardSelected = true;
+    PreparedSettings source(preparation.values, *direct);
+    ConsoleServices services;
+    WriteSettings command(session, source, link.link(), services);
+    QEventLoop loop;
+    QObject::connect(&command, &WriteSettings::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    command.start();
+    if (!command.isFinished())
+        loop.exec();
+    if (command.result() == WriteSettings::Result::NotSent)
+        return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
+    if (command.result() == WriteSettings::Result::Stopped)
+        return fail(BadUsage, services.messages().join(QLatin1Char(' ')));
+    const bool confirmed = command.result() == WriteSettings::Result::Confirmed;
+    const int result = confirmed ? Success : NoConfirmation;
+    const QString text = command.outcomeText();
+    if (jsonOutput())
+        Console::json({{QStringLiteral("command"), name()},
+                       {QStringLiteral("status"), result},
+                       {QStringLiteral("MAC"), board->macText()},
+                       {QStringLiteral("outcome"), text}});
+    if (confirmed) {
+        if (!jsonOutput())
+            Console::out(board->macText() + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    } else {
+        Console::err(QStringLiteral("vorlane write: %1: %2\n").arg(board->macText(), text));
+    }
+    return result;
+}
+
+} // namespace vorlane::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "RecordFields.h"
+#include "editor/FormValuesView.h"
+
+#include <QString>
+#include <optional>
+
+namespace vorlane {
+
+// One FIELD=VALUE given for a write: the field's control takes the value as the user would
+// type it into its box or pick it from its list, so that the write's own readings and
+// checks decide about it afterwards. Picking a data-bits entry rebuilds the parity list and
+// selects its first entry, as in the window. A field that the board sets itself (MAC,
+// Version, Connect), a control that the board's version leaves out of reach, a list entry
+// that does not exist or a malformed assignment is refused here.
+std::optional<FieldError> applySetting(FormValuesView &view, const QString &assignment);
+
+// The field named by an assignment (the text before "="), for ordering.
+QString settingFieldName(const QString &assignment);
+
+} // namespace vorlane

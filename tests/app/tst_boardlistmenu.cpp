@@ -1,0 +1,298 @@
+// The board list's context menu in the main window, offscreen: opening it changes nothing,
+// export saves the row's stored record, import takes the row into the editor and fills the
+// tabs from the file as a display would, and neither sends anything (the simulated boards
+// in the lab would log it).
+
+#include "BoardSimProcess.h"
+#include "FakeServices.h"
+#include "LabGuard.h"
+#include "app/BoardListMenu.h"
+#include "app/MainWindow.h"
+#include "config/ConfigFile.h"
+#include "config/WritePreparation.h"
+#include "editor/SettingsEditor.h"
+#include "editor/SettingsReader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vorlane;
+using namespace Qt::StringLiterals;
+using vorlane::test::BoardSimProcess;
+using F = BoardConfig::Field;
+
+namespace {
+
+BoardConfig board(std::uint8_t last)
+{
+    BoardConfig r;
+    r.setMac({0x02, 0x00, 0x0A, 0x4D, 0x00, last});
+    r.setByte(F::ClientMode, 2);
+    r.setAddress(F::IP, {10, 77, 0, last});
+    r.setAddress(F::Subnet, {255, 255, 0, 0});
+    r.setAddress(F::GW, {10, 77, 0, 1});
+    r.setU16(F::Port, 4001);
+    r.setAddress(F::ServerIP, {10, 77, 0, 1});
+    r.setU16(F::ServerPort, 4001);
+    r.setByte(F::Speed, 244);
+    r.setByte(F::DataBits, 8);
+    r.setByte(F::StopBits, 1);
+    r.setByte(F::DChar, 13);
+    r.setByte(F::DebugOff, 1);
+    r.setByte(F::Version, 2);
+    r.setByte(F::Version + 1, last % 2 ? 1 : 2);
+    r.setByte(F::TCPPassEnable, 1);
+    r.setTextBytes(F::TCPPass, 8, QByteArray("tcp") + QByteArray::number(last));
+    r.setTextBytes(F::PPPoEPass, 32, "pppoe-of-the-board");
+    return r;
+}
+
+// Another board's settings, as an exported file holds them.
+BoardConfig source()
+{
+    BoardConfig r = board(0x20);
+    r.setByte(F::ClientMode, 0);
+    r.setU16(F::Port, 5005);
+    r.setByte(F::Speed, 255);
+    r.setByte(F::DataBits, 7);
+    r.setByte(F::Parity, 2);
+    r.setByte(F::DNSEnable, 1);
+    r.setAddress(F::DNSServerIP, {8, 8, 8, 8});
+    r.setTextBytes(F::ServerDomain, 32, "servidor.example");
+    r.setByte(F::Version, 3);
+    r.setByte(F::Version + 1, 0);
+    return r;
+}
+
+} // namespace
+
+class TestBoardListMenu : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openingTheMenuChangesNothing_data();
+    void openingTheMenuChangesNothing();
+    void exportSavesTheStoredRecord();
+    void importFillsTheTabsAndSendsNothing();
+    void importOfABadFileKeepsTheBoard();
+
+private:
+    template <typename T> T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+    QTreeWidget *list() const { return child<QTreeWidget>("ListBoards"); }
+    QMenu *openMenuOn(int row);
+    void choose(QMenu *menu, const QString &entry);
+    qsizetype receivedByBoards()
+    {
+        return m_sim.linesWhere(BoardSimProcess::match(u"recv"_s)).size();
+    }
+
+    BoardSimProcess m_sim;
+    std::unique_ptr<vorlane::test::FakeServices> m_services;
+    std::unique_ptr<MainWindow> m_window;
+    QStringList m_suggested;
+    QString m_chosenPath;
+    QTemporaryDir m_dir;
+};
+
+void TestBoardListMenu::initTestCase()
+{
+    VORLANE_REQUIRE_LAB();
+    QVERIFY2(m_sim.start({u"--lab-boards"_s, u"2"_s}), qPrintable(m_sim.errorString()));
+}
+
+void TestBoardListMenu::init()
+{
+    m_suggested.clear();
+    m_services = std::make_unique<vorlane::test::FakeServices>();
+    m_window = std::make_unique<MainWindow>();
+    m_window->setServices(m_services.get());
+    m_window->setConfigFileDialogs({
+        [this](QWidget *, const QString &name) {
+            m_suggested << name;
+            return m_chosenPath;
+        },
+        [this](QWidget *) { return m_chosenPath; },
+        [this](QWidget *) { return m_chosenPath; },
+    });
+    m_window->load({.showSplash = false});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Two boards listed as a search lists them; the first is in the editor.
+    SessionState &session = m_window->session();
+    session.operationState = Searching;
+    m_window->discovery().BoardRemove();
+    m_window->discovery().BoardAdd(board(0x0B));
+    m_window->discovery().BoardAdd(board(0x0C));
+    session.operationState = Idle;
+}
+
+void TestBoardListMenu::cleanup()
+{
+    const QStringList infos = m_services->infos;
+    m_window.reset();
+    m_services.reset();
+    QCOMPARE(infos, QStringList());
+}
+
+// The right button on a row: its press and release, then the context-menu event that the
+// platform sends with them.
+QMenu *TestBoardListMenu::openMenuOn(int row)
+{
+    QWidget *viewport = list()->viewport();
+    const QPoint pos = list()->visualItemRect(list()->topLevelItem(row)).center();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &event);
+    return m_window->boardListMenu().menu();
+}
+
+void TestBoardListMenu::choose(QMenu *menu, const QString &entry)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == entry) {
+            action->trigger();
+            menu->close();
+            // The entry runs once the menu has closed.
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no entry "_s + entry));
+}
+
+void TestBoardListMenu::openingTheMenuChangesNothing_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("right button on another row") << false;
+    QTest::newRow("menu key on the current row") << true;
+}
+
+void TestBoardListMenu::openingTheMenuChangesNothing()
+{
+    QFETCH(bool, byKeyboard);
+    child<QLineEdit>("txtPort")->setText(u"7777"_s); // an edit not yet written
+    const BoardConfig current = m_window->session().currentRecord;
+    QMenu *menu = nullptr;
+    if (byKeyboard) {
+        // The menu key: a context-menu event from the keyboard on the list.
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                list()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(list(), &event);
+        menu = m_window->boardListMenu().menu();
+    } else {
+        menu = openMenuOn(1);
+    }
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QStringList entries;
+    for (const QAction *action : menu->actions())
+        entries << (action->isSeparator() ? u"-"_s : action->text());
+    QCOMPARE(entries, (QStringList{u"Exportar configuração..."_s, u"Importar configuração..."_s,
+                                   u"-"_s, u"Salvar lista..."_s}));
+
+    QCOMPARE(list()->currentItem(), list()->topLevelItem(0));
+    QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(0)});
+    QCOMPARE(m_window->session().selectedBoardKey, u"02:00:0A:4D:00:0B"_s);
+    QCOMPARE(m_window->session().currentRecord, current);
+    QCOMPARE(child<QLineEdit>("txtPort")->text(), u"7777"_s);
+    menu->close();
+    QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(0)});
+    QCOMPARE(receivedByBoards(), 0);
+}
+
+void TestBoardListMenu::exportSavesTheStoredRecord()
+{
+    m_chosenPath = m_dir.filePath(u"exported.json"_s);
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    choose(menu, u"Exportar configuração..."_s);
+    QCOMPARE(m_suggested, QStringList{u"02-00-0A-4D-00-0C.json"_s});
+    QCOMPARE(QFile::permissions(m_chosenPath), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const ConfigFileReading reading = ConfigFile::load(m_chosenPath);
+    QVERIFY2(reading.contents, qPrintable(reading.error.message()));
+    QVERIFY(!reading.contents->hasPppoePass && !reading.contents->hasTcpPass);
+    BoardConfig expected = board(0x0C);
+    expected.setTextBytes(F::PPPoEPass, 32, {});
+    expected.setTextBytes(F::TCPPass, 8, {});
+    QCOMPARE(reading.contents->record, expected);
+    // The editor still holds the first board.
+    QCOMPARE(m_window->session().selectedBoardKey, u"02:00:0A:4D:00:0B"_s);
+    QCOMPARE(receivedByBoards(), 0);
+}
+
+void TestBoardListMenu::importFillsTheTabsAndSendsNothing()
+{
+    m_chosenPath = m_dir.filePath(u"source.json"_s);
+    QString error;
+    QVERIFY2(ConfigFile::save(m_chosenPath, source(), false, &error), qPrintable(error));
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    choose(menu, u"Importar configuração..."_s);
+
+    // The row went into the editor as a click takes it there.
+    QCOMPARE(m_window->session().selectedBoardKey, u"02:00:0A:4D:00:0C"_s);
+    QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(1)});
+    // The tabs show the file's settings, with their rules run...
+    QCOMPARE(child<QLineEdit>("txtPort")->text(), u"5005"_s);
+    QCOMPARE(child<QComboBox>("cboSpeed")->currentText(), u"115200"_s);
+    QCOMPARE(child<QComboBox>("cboParity")->currentText(), u"Par"_s);
+    QCOMPARE(child<QComboBox>("cboParity")->count(), 2); // seven data bits: no "Nenhum"
+    QCOMPARE(child<QLineEdit>("txtServer_Domain")->text(), u"servidor.example"_s);
+    QVERIFY(child<QCheckBox>("ChkDNS")->isChecked());
+    QVERIFY(child<QLineEdit>("txt_DNS_ServerIP")->isEnabled());
+    QVERIFY(!child<QLineEdit>("txtServerIP")->isEnabled());
+    // ... and the board's identity and passwords (the file has none).
+    QCOMPARE(child<QLineEdit>("txtIP")->text(), u"10.77.0.12"_s);
+    QCOMPARE(child<QLineEdit>("txtVersion")->text(), u"2.2"_s);
+    QCOMPARE(child<QLineEdit>("txtTCPPass")->text(), u"tcp12"_s);
+    // Nothing stored, nothing sent; "Gravar" would send what the command line sends.
+    QCOMPARE(m_window->discovery().collection().value(u"02:00:0A:4D:00:0C"_s), board(0x0C));
+    const auto file = ConfigFile::load(m_chosenPath).contents;
+    QVERIFY(file);
+    const WritePreparation commandLine = prepareWrite(board(0x0C), &*file, false, {});
+    QVERIFY(commandLine.record);
+    QCOMPARE(readSettings(m_window->editor().values(), m_window->session().currentRecord).record,
+             commandLine.record);
+    QTest::qWait(200);
+    QCOMPARE(receivedByBoards(), 0);
+}
+
+void TestBoardListMenu::importOfABadFileKeepsTheBoard()
+{
+    m_chosenPath = m_dir.filePath(u"bad.json"_s);
+    QFile file(m_chosenPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        QByteArray(ConfigFile::toJson(source(), false)).replace("\"Port\": 5005", "\"Port\": -1"));
+    file.close();
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    choose(menu, u"Importar configuração..."_s);
+    // Taken into the editor as a click takes it, then the file refused, naming the field.
+    QCOMPARE(m_window->session().selectedBoardKey, u"02:00:0A:4D:00:0C"_s);
+    QCOMPARE(m_window->session().currentRecord, board(0x0C));
+    QCOMPARE(child<QLineEdit>("txtPort")->text(), u"4001"_s);
+    QCOMPARE(m_services->infos.size(), 1);
+    QVERIFY2(m_services->infos.constFirst().contains(u"campo \"Port\": valor fora do intervalo"_s),
+             qPrintable(m_services->infos.constFirst()));
+    m_services->infos.clear();
+    QCOMPARE(receivedByBoards(), 0);
+}
+
+QTEST_MAIN(TestBoardListMenu)
+#include "tst_boardlistmenu.moc"

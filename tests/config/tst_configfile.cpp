@@ -1,0 +1,311 @@
+// The configuration file format: exact round trips of any record, the readable forms, the
+// messages for bad files, the template rules and the file's permissions.
+
+#include "config/ConfigFile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using namespace vorlane;
+using namespace Qt::StringLiterals;
+using F = BoardConfig::Field;
+
+using RecordChange = std::function<void(BoardConfig &)>;
+Q_DECLARE_METATYPE(RecordChange)
+
+namespace {
+
+// A record whose bytes are random, with many of them pulled to the small values that the
+// readable forms use (0, 1, 2, table codes), so that both forms of every field are met.
+BoardConfig randomRecord(QRandomGenerator &random)
+{
+    static constexpr std::uint8_t Nice[] = {0, 0, 0, 1, 2, 7, 8, 160, 244, 187};
+    BoardConfig record;
+    for (int i = 0; i < BoardConfig::Size; ++i) {
+        const bool nice = random.bounded(2) == 0;
+        record.setByte(i, nice ? Nice[random.bounded(int(std::size(Nice)))]
+                               : static_cast<std::uint8_t>(random.bounded(256)));
+    }
+    return record;
+}
+
+BoardConfig sampleRecord()
+{
+    BoardConfig r;
+    r.setMac({0x02, 0x1A, 0x0B, 0xC4, 0x00, 0xFF});
+    r.setByte(F::ClientMode, 1);
+    r.setAddress(F::IP, {192, 168, 0, 7});
+    r.setAddress(F::Subnet, {255, 255, 255, 0});
+    r.setU16(F::Port, 1461);
+    r.setByte(F::Speed, 187);
+    r.setByte(F::DataBits, 7);
+    r.setByte(F::Parity, 2);
+    r.setByte(F::StopBits, 1);
+    r.setByte(F::DChar, 10);
+    r.setByte(F::Version, 2);
+    r.setByte(F::Version + 1, 10);
+    r.setByte(F::IPMethod, 2);
+    r.setByte(F::UDPMode, 1);
+    r.setTextBytes(F::ServerDomain, 32, "Porto Alegre \xE7\xE3o");
+    r.setByte(F::SCfgCode, 7);
+    r.setByte(F::SCfgCode + 1, 255);
+    r.setByte(F::SCfgCode + 2, 16);
+    r.setTextBytes(F::PPPoEPass, 32, "segredo");
+    r.setTextBytes(F::TCPPass, 8, "12345678");
+    return r;
+}
+
+QJsonObject recordOf(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object().value(QLatin1String("record")).toObject();
+}
+
+// A valid file with one field of its record replaced (or removed, for an undefined value).
+QByteArray withField(const QString &name, const QJsonValue &value)
+{
+    QJsonObject document =
+        QJsonDocument::fromJson(ConfigFile::toJson(sampleRecord(), true)).object();
+    QJsonObject record = document.value(QLatin1String("record")).toObject();
+    if (value.isUndefined())
+        record.remove(name);
+    else
+        record.insert(name, value);
+    document.insert(QStringLiteral("record"), record);
+    return QJsonDocument(document).toJson();
+}
+
+} // namespace
+
+class TestConfigFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void anyRecordRoundTripsExactly();
+    void readableForms_data();
+    void readableForms();
+    void secretsOnlyWhenAsked();
+    void badFiles_data();
+    void badFiles();
+    void templateKeepsTheBoardsIdentity_data();
+    void templateKeepsTheBoardsIdentity();
+    void savedOwnerOnlyAndWhole();
+};
+
+void TestConfigFile::anyRecordRoundTripsExactly()
+{
+    QRandomGenerator random(20261213);
+    for (int n = 0; n < 3000; ++n) {
+        const BoardConfig record = n == 0 ? BoardConfig() : randomRecord(random);
+        const ConfigFileReading reading = ConfigFile::fromJson(ConfigFile::toJson(record, true));
+        QVERIFY2(reading.contents, qPrintable(reading.error.message()));
+        if (reading.contents->record != record)
+            QFAIL(qPrintable(
+                QStringLiteral("record %1 changed: %2 became %3")
+                    .arg(n)
+                    .arg(QString::fromLatin1(record.toBytes().toHex()),
+                         QString::fromLatin1(reading.contents->record.toBytes().toHex()))));
+        QVERIFY(reading.contents->hasPppoePass && reading.contents->hasTcpPass);
+    }
+}
+
+void TestConfigFile::readableForms_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<RecordChange>("change");
+    QTest::addColumn<QJsonValue>("value");
+    const auto none = [](BoardConfig &) {
+    };
+    QTest::newRow("MAC") << "MAC" << RecordChange(none) << QJsonValue(u"02:1A:0B:C4:00:FF"_s);
+    QTest::newRow("address") << "IP" << RecordChange(none) << QJsonValue(u"192.168.0.7"_s);
+    QTest::newRow("16-bit number") << "Port" << RecordChange(none) << QJsonValue(1461);
+    QTest::newRow("choice by entry name")
+        << "ClientMode" << RecordChange(none) << QJsonValue(u"Misto"_s);
+    QTest::newRow("parity entry") << "Parity" << RecordChange(none) << QJsonValue(u"Par"_s);
+    QTest::newRow("IP method with accent")
+        << "IPMethod" << RecordChange([](BoardConfig &r) { r.setByte(F::IPMethod, 0); })
+        << QJsonValue(u"Estático"_s);
+    QTest::newRow("choice out of the list stays raw")
+        << "Flow" << RecordChange([](BoardConfig &r) { r.setByte(F::Flow, 9); }) << QJsonValue(9);
+    QTest::newRow("230400 by its odd code")
+        << "Speed" << RecordChange(none) << QJsonValue(u"230400"_s);
+    QTest::newRow("unknown speed code stays raw")
+        << "Speed" << RecordChange([](BoardConfig &r) { r.setByte(F::Speed, 0); }) << QJsonValue(0);
+    QTest::newRow("hex byte") << "DChar" << RecordChange(none) << QJsonValue(u"0A"_s);
+    QTest::newRow("version") << "Version" << RecordChange(none) << QJsonValue(u"2.10"_s);
+    QTest::newRow("flag") << "UDPMode" << RecordChange(none) << QJsonValue(true);
+    QTest::newRow("flag of 2 stays raw")
+        << "DNSEnable" << RecordChange([](BoardConfig &r) { r.setByte(F::DNSEnable, 2); })
+        << QJsonValue(2);
+    QTest::newRow("text in the code page")
+        << "ServerDomain" << RecordChange(none) << QJsonValue(u"Porto Alegre ção"_s);
+    QTest::newRow("full text without a zero")
+        << "TCPPass" << RecordChange(none) << QJsonValue(u"12345678"_s);
+    QTest::newRow("bytes after the zero kept as hex")
+        << "PPPoEID" << RecordChange([](BoardConfig &r) {
+               r.setTextBytes(F::PPPoEID, 32, "ab");
+               r.setByte(F::PPPoEID + 31, 0x41);
+           })
+        << QJsonValue(
+               QJsonObject{{u"hex"_s, QStringLiteral("6162") + QString(58, u'0') + u"41"_s}});
+}
+
+void TestConfigFile::readableForms()
+{
+    QFETCH(QString, field);
+    QFETCH(RecordChange, change);
+    QFETCH(QJsonValue, value);
+    BoardConfig record = sampleRecord();
+    change(record);
+    QCOMPARE(recordOf(ConfigFile::toJson(record, true)).value(field), value);
+}
+
+void TestConfigFile::secretsOnlyWhenAsked()
+{
+    const QByteArray json = ConfigFile::toJson(sampleRecord(), false);
+    QVERIFY(!json.contains("segredo") && !json.contains("12345678"));
+    const QJsonObject record = recordOf(json);
+    QVERIFY(!record.contains(u"PPPoEPass"_s) && !record.contains(u"TCPPass"_s));
+    const ConfigFileReading reading = ConfigFile::fromJson(json);
+    QVERIFY2(reading.contents, qPrintable(reading.error.message()));
+    QVERIFY(!reading.contents->hasPppoePass && !reading.contents->hasTcpPass);
+}
+
+void TestConfigFile::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("problem"); // a part of the message
+    const QJsonValue undefined(QJsonValue::Undefined);
+    QTest::newRow("not JSON") << QByteArray("format: vorlane") << QString()
+                              << u"não é um documento JSON"_s;
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << QString() << u"não é um objeto"_s;
+    QTest::newRow("other format") << QByteArray(
+                                         R"({"format": "other", "version": 1, "record": {}})")
+                                  << u"format"_s << u"não é um arquivo de configuração"_s;
+    QTest::newRow("unknown format version")
+        << QByteArray(R"({"format": "vorlane-config", "version": 2, "record": {}})") << u"version"_s
+        << u"versão de formato desconhecida"_s;
+    QTest::newRow("unknown top-level field")
+        << QByteArray(R"({"format": "vorlane-config", "version": 1, "record": {}, "x": 1})")
+        << u"x"_s << u"campo desconhecido"_s;
+    QTest::newRow("unknown field")
+        << withField(u"Baud"_s, 9600) << u"Baud"_s << u"campo desconhecido"_s;
+    QTest::newRow("missing field")
+        << withField(u"Subnet"_s, undefined) << u"Subnet"_s << u"ausente"_s;
+    QTest::newRow("number as text") << withField(u"Port"_s, u"4001"_s) << u"Port"_s
+                                    << u"tipo errado: esperado número, encontrado texto"_s;
+    QTest::newRow("16-bit out of range")
+        << withField(u"Port"_s, 65536) << u"Port"_s << u"fora do intervalo (0 a 65535)"_s;
+    QTest::newRow("negative") << withField(u"ITime"_s, -1) << u"ITime"_s << u"fora do intervalo"_s;
+    QTest::newRow("fraction") << withField(u"DTime"_s, 1.5) << u"DTime"_s
+                              << u"não é um número inteiro"_s;
+    QTest::newRow("byte out of range")
+        << withField(u"DataBits"_s, 256) << u"DataBits"_s << u"fora do intervalo (0 a 255)"_s;
+    QTest::newRow("speed in bit/s as a number")
+        << withField(u"Speed"_s, 9600) << u"Speed"_s << u"fora do intervalo (0 a 255)"_s;
+    QTest::newRow("unknown speed")
+        << withField(u"Speed"_s, u"14400"_s) << u"Speed"_s << u"velocidade desconhecida"_s;
+    QTest::newRow("unknown entry")
+        << withField(u"Parity"_s, u"Even"_s) << u"Parity"_s << u"entrada desconhecida \"Even\""_s;
+    QTest::newRow("bad address") << withField(u"GW"_s, u"10.0.0.256"_s) << u"GW"_s
+                                 << u"não é um endereço"_s;
+    QTest::newRow("bad MAC") << withField(u"MAC"_s, u"02:1A:0B:C4:00"_s) << u"MAC"_s
+                             << u"não é um MAC"_s;
+    QTest::newRow("flag as text") << withField(u"UDPMode"_s, u"yes"_s) << u"UDPMode"_s
+                                  << u"tipo errado"_s;
+    QTest::newRow("text outside the code page") << withField(u"ServerDomain"_s, u"東京.example"_s)
+                                                << u"ServerDomain"_s << u"página de código"_s;
+    QTest::newRow("text too long") << withField(u"TCPPass"_s, u"123456789"_s) << u"TCPPass"_s
+                                   << u"texto longo demais: 9 bytes, no máximo 8"_s;
+    QTest::newRow("hex of the wrong length")
+        << withField(u"PPPoEID"_s, QJsonObject{{u"hex"_s, u"6162"_s}}) << u"PPPoEID"_s
+        << u"esperados 64 dígitos"_s;
+    QTest::newRow("serial code of two bytes")
+        << withField(u"SCfgCode"_s, QJsonArray{u"07"_s, u"FF"_s}) << u"SCfgCode"_s
+        << u"esperados três bytes"_s;
+    QTest::newRow("bad hex digit")
+        << withField(u"DChar"_s, u"0G"_s) << u"DChar"_s << u"hexadecimais"_s;
+}
+
+void TestConfigFile::badFiles()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, field);
+    QFETCH(QString, problem);
+    const ConfigFileReading reading = ConfigFile::fromJson(json);
+    QVERIFY(!reading.contents);
+    QCOMPARE(reading.error.field, field);
+    QVERIFY2(reading.error.message().contains(problem), qPrintable(reading.error.message()));
+    if (!field.isEmpty())
+        QVERIFY(reading.error.message().startsWith(QStringLiteral("campo \"%1\": ").arg(field)));
+}
+
+void TestConfigFile::templateKeepsTheBoardsIdentity_data()
+{
+    QTest::addColumn<bool>("withSecrets");
+    QTest::addColumn<bool>("ipFromFile");
+    QTest::newRow("file without secrets") << false << false;
+    QTest::newRow("file with secrets") << true << false;
+    QTest::newRow("IP from the file") << false << true;
+}
+
+void TestConfigFile::templateKeepsTheBoardsIdentity()
+{
+    QFETCH(bool, withSecrets);
+    QFETCH(bool, ipFromFile);
+    const BoardConfig source = sampleRecord();
+    QRandomGenerator random(7);
+    const BoardConfig target = randomRecord(random);
+    const auto file = ConfigFile::fromJson(ConfigFile::toJson(source, withSecrets)).contents;
+    QVERIFY(file);
+    const BoardConfig result = ConfigFile::applyTemplate(*file, target, ipFromFile);
+
+    const auto from = [&](const BoardConfig &r, int offset, int width) {
+        return r.toBytes().mid(offset, width);
+    };
+    QCOMPARE(result.mac(), target.mac());
+    QCOMPARE(from(result, F::Version, 2), from(target, F::Version, 2));
+    QCOMPARE(result.address(F::IP), (ipFromFile ? source : target).address(F::IP));
+    QCOMPARE(from(result, F::PPPoEPass, 32), from(withSecrets ? source : target, F::PPPoEPass, 32));
+    QCOMPARE(from(result, F::TCPPass, 8), from(withSecrets ? source : target, F::TCPPass, 8));
+    // Everything else is the file's.
+    for (const int offset : {F::ClientMode, F::Subnet, F::Port, F::Speed, F::ServerDomain,
+                             F::SCfgCode, F::PPPoEID, F::UDPMode, F::Connect})
+        QCOMPARE(result.byte(offset), source.byte(offset));
+}
+
+void TestConfigFile::savedOwnerOnlyAndWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"board.json"_s);
+    {
+        // An existing file open to everyone: replaced, and owner-only afterwards.
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    }
+    QString error;
+    QVERIFY2(ConfigFile::save(path, sampleRecord(), false, &error), qPrintable(error));
+    QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const ConfigFileReading reading = ConfigFile::load(path);
+    QVERIFY2(reading.contents, qPrintable(reading.error.message()));
+    QCOMPARE(reading.contents->record.macText(), u"02:1A:0B:C4:00:FF"_s);
+
+    QVERIFY(
+        !ConfigFile::save(dir.filePath(u"missing/board.json"_s), sampleRecord(), false, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestConfigFile)
+#include "tst_configfile.moc"
