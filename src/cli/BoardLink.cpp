@@ -27,7 +27,9 @@ BoardLink::BoardLink()
     , m_link(m_session)
 {
     QObject::connect(&m_link, &ConfigLink::searchReply, &m_link,
-                     [this](const BoardConfig &record) { m_discovery.BoardAdd(record); });
+                     [this](const BoardConfig &record, const ReplyOrigin &origin) {
+                         m_discovery.BoardAdd(record, origin);
+                     });
     QObject::connect(&m_link, &ConfigLink::writeConfirmation, &m_link,
                      [this](const BoardConfig &record) { m_discovery.BoardUpdate(record); });
 }

@@ -36,6 +36,8 @@ public:
 
     SessionState &session() { return m_session; }
     ConfigLink &link() { return m_link; }
+    // The found boards with their adapters and warnings, as the window's list has them.
+    BoardDiscovery &discovery() { return m_discovery; }
 
     // Runs the event loop until done() holds or timeoutMs have passed; done() decides.
     static bool runUntil(const std::function<bool()> &done, int timeoutMs);

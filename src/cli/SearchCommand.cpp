@@ -19,6 +19,18 @@ const std::array<std::pair<int, const char16_t *>, 5> Columns{{
     {F::IPMethod, u"Método IP"},
 }};
 
+constexpr char16_t WarningIndent[] = u"  Aviso: ";
+
+// {"name", "address"} of the adapter the board answered on, or null.
+QJsonValue adapterJson(const BoardOrigin &origin)
+{
+    const std::optional<AdapterAddress> address = origin.adapterAddress();
+    if (!address)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("name"), origin.adapter.name},
+                       {QStringLiteral("address"), address->ip.toString()}};
+}
+
 } // namespace
 
 void SearchCommand::addOptions(QCommandLineParser &parser)
@@ -31,8 +43,10 @@ void SearchCommand::addOptions(QCommandLineParser &parser)
 QString SearchCommand::description() const
 {
     return QStringLiteral(
-        "Envia FIND por broadcast (ou pela ligação direta com --direct) e lista os Vorlanes\n"
-        "que respondem, na ordem das respostas. Sai com 3 quando nenhum responde.");
+        "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
+        "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
+        "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Sai com 3\n"
+        "quando nenhum responde.");
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
@@ -53,6 +67,7 @@ int SearchCommand::run(const QCommandLineParser &parser)
         return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
     const int status = search.boards.isEmpty() ? BoardNotFound : Success;
 
+    BoardDiscovery &found = link.discovery();
     if (jsonOutput()) {
         QJsonArray boards;
         for (const BoardConfig &record : search.boards) {
@@ -61,6 +76,10 @@ int SearchCommand::run(const QCommandLineParser &parser)
                 const RecordField *field = recordFieldAt(offset);
                 board.insert(QLatin1String(field->name), fieldToJson(record, *field));
             }
+            const QString key = record.macText();
+            board.insert(QStringLiteral("adapter"), adapterJson(found.origin(key)));
+            board.insert(QStringLiteral("warnings"),
+                         QJsonArray::fromStringList(found.warnings(key)));
             boards.append(board);
         }
         Console::json({{QStringLiteral("command"), name()},
@@ -70,22 +89,28 @@ int SearchCommand::run(const QCommandLineParser &parser)
         QList<QStringList> rows{{}};
         for (const auto &[offset, heading] : Columns)
             rows.front() << QString::fromUtf16(heading);
+        rows.front() << QStringLiteral("Adaptador");
         for (const BoardConfig &record : search.boards) {
             QStringList row;
             for (const auto &[offset, heading] : Columns)
                 row << fieldDisplayText(record, *recordFieldAt(offset));
-            rows << row;
+            rows << (row << adapterText(found.origin(record.macText())));
         }
-        QList<qsizetype> widths(Columns.size(), 0);
+        QList<qsizetype> widths(rows.front().size(), 0);
         for (const QStringList &row : rows) {
             for (qsizetype c = 0; c < row.size(); ++c)
                 widths[c] = std::max(widths[c], row[c].size());
         }
-        for (const QStringList &row : rows) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
             QString line;
-            for (qsizetype c = 0; c < row.size(); ++c)
-                line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
-            Console::out(line + QLatin1Char('\n'));
+            for (qsizetype c = 0; c < rows[r].size(); ++c)
+                line += rows[r][c].leftJustified(widths[c] + 2);
+            Console::out(line.trimmed() + QLatin1Char('\n'));
+            // A board's warnings go on the lines below it.
+            if (r > 0) {
+                for (const QString &warning : found.warnings(search.boards[r - 1].macText()))
+                    Console::out(QString::fromUtf16(WarningIndent) + warning + QLatin1Char('\n'));
+            }
         }
     }
     Console::err(search.boards.isEmpty() ? QStringLiteral("Procura sem resultados\n")

@@ -130,11 +130,11 @@ int WriteCommand::run(const QCommandLineParser &parser)
     if (!preparation.record)
         return fail(BadUsage, preparation.error.message());
 
-    // The window's write command runs on what the controls would hold.
+    // The window's write command runs on what the controls would hold, with the board taken
+    // as its row's click takes it: a broadcast then leaves through the adapter it answered on.
     SessionState &session = link.session();
+    link.discovery().TakeBoard(board->macText());
     session.currentRecord = preparation.current;
-    session.selectedBoardKey = board->macText();
-    session.boardSelected = true;
     PreparedSettings source(preparation.values, *direct);
     ConsoleServices services;
     WriteSettings command(session, source, link.link(), services);

@@ -146,6 +146,14 @@ void TestVorlaneLab::search()
         QCOMPARE(first.value(u"Version").toString(), u"2.1"_s);
         QCOMPARE(first.value(u"ClientMode").toString(), u"Servidor"_s);
         QCOMPARE(first.value(u"IPMethod").toString(), u"Estático"_s);
+        const QJsonValue adapter = first.value(u"adapter");
+        if (arguments.contains(u"--direct"_s))
+            QVERIFY(adapter.isNull());
+        else
+            QCOMPARE(adapter.toObject(),
+                     (QJsonObject{{u"name"_s, u"lab0"_s}, {u"address"_s, u"10.77.0.1"_s}}));
+        QCOMPARE(first.value(u"warnings").toVariant().toStringList(),
+                 QStringList{u"Endereço IP igual ao deste computador."_s});
     }
 
     // The same as a table: a heading, then one line per board in the same order.
@@ -154,9 +162,16 @@ void TestVorlaneLab::search()
     QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
     if (!listed.isEmpty())
         QVERIFY(lines.takeFirst().startsWith(u"MAC"_s));
-    QCOMPARE(lines.size(), listed.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        QVERIFY2(lines[i].startsWith(expected[i] + u"  "_s + lab(listed[i])), qPrintable(lines[i]));
+    // This lab's board addresses are this computer's own: each board warns so, below its line.
+    QCOMPARE(lines.size(), listed.size() * 2);
+    const bool direct = arguments.contains(u"--direct"_s);
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const QString &line = lines[2 * i];
+        QVERIFY2(line.startsWith(expected[i] + u"  "_s + lab(listed[i])), qPrintable(line));
+        QVERIFY2(line.endsWith(direct ? u"Estático"_s : u"Estático   lab0 (10.77.0.1)"_s),
+                 qPrintable(line));
+        QCOMPARE(lines[2 * i + 1], u"  Aviso: Endereço IP igual ao deste computador."_s);
+    }
     QVERIFY(
         text.err.contains(listed.isEmpty() ? u"Procura sem resultados"_s : u"Procura completa"_s));
 
