@@ -16,6 +16,18 @@ QCommandLineOption helpOption()
 
 } // namespace
 
+void Command::addBoardArgument(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("BOARD"),
+                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
+}
+
+void Command::addSearchOptions(QCommandLineParser &parser)
+{
+    parser.addOption(directOption());
+    parser.addOption(waitOption());
+}
+
 QCommandLineOption Command::directOption()
 {
     return QCommandLineOption(
@@ -133,20 +145,50 @@ std::optional<int> Command::waitMs(const QCommandLineParser &parser)
     return value;
 }
 
+std::optional<Command::SearchOptions> Command::searchOptions(const QCommandLineParser &parser)
+{
+    // Both are checked, so that both mistakes are reported at once.
+    const auto direct = directAddress(parser);
+    const auto wait = waitMs(parser);
+    if (!direct || !wait)
+        return std::nullopt;
+    return SearchOptions{*direct, *wait};
+}
+
+std::optional<BoardSpec> Command::parseBoard(const QString &text)
+{
+    auto spec = BoardSpec::parse(text);
+    if (!spec)
+        notABoard(text);
+    return spec;
+}
+
+std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const QString &board,
+                                                const QCommandLineParser &parser, int &status)
+{
+    const auto spec = parseBoard(board);
+    const auto options = spec ? searchOptions(parser) : std::nullopt;
+    if (!options) {
+        status = BadUsage;
+        return std::nullopt;
+    }
+    return locateBoard(link, *spec, *options, status);
+}
+
 std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSpec &spec,
-                                                const std::optional<QString> &direct, int wait,
-                                                int &status)
+                                                const SearchOptions &options, int &status)
 {
     if (!link.open()) {
         status = portBusy();
         return std::nullopt;
     }
-    const BoardLink::Search search = link.search(direct, wait, [&](const auto &boards) {
-        // A MAC names one board at most; an IP may be reported by more than one.
-        return spec.isMac() &&
-               std::any_of(boards.begin(), boards.end(),
-                           [&](const BoardConfig &record) { return spec.matches(record); });
-    });
+    const BoardLink::Search search =
+        link.search(options.direct, options.waitMs, [&](const auto &boards) {
+            // A MAC names one board at most; an IP may be reported by more than one.
+            return spec.isMac() &&
+                   std::any_of(boards.begin(), boards.end(),
+                               [&](const BoardConfig &record) { return spec.matches(record); });
+        });
     if (!search.sent) {
         status = fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
         return std::nullopt;

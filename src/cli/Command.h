@@ -12,6 +12,8 @@
 
 namespace vorlane::cli {
 
+inline constexpr int DefaultWaitMs = 1000;
+
 // One subcommand of vorlane: its options, its help and its run. The base class parses the
 // arguments, answers --help, and carries what every command reports the same way: errors on
 // standard error, and with --json one object on standard output.
@@ -48,6 +50,10 @@ protected:
     void setJsonOutput(bool on) { m_json = on; }
 
     // Shared options.
+    // The BOARD positional argument, a MAC or the address the board reports.
+    static void addBoardArgument(QCommandLineParser &parser);
+    // --direct IP and --wait MS, for the commands that search.
+    static void addSearchOptions(QCommandLineParser &parser);
     static QCommandLineOption directOption();
     static QCommandLineOption waitOption();
     static QCommandLineOption jsonOption();
@@ -58,16 +64,26 @@ protected:
     // --wait MS, or the window's 1000 ms.
     std::optional<int> waitMs(const QCommandLineParser &parser);
 
+    // --direct and --wait, both checked (each failure reported, BadUsage).
+    struct SearchOptions
+    {
+        std::optional<QString> direct;
+        int waitMs = DefaultWaitMs;
+    };
+    std::optional<SearchOptions> searchOptions(const QCommandLineParser &parser);
+    // One BOARD argument, or notABoard reported.
+    std::optional<BoardSpec> parseBoard(const QString &text);
+
     // Binds port 5001, searches and picks the one board that spec names. On failure it
     // reports and sets status.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const BoardSpec &spec,
-                                           const std::optional<QString> &direct, int wait,
-                                           int &status);
+                                           const SearchOptions &options, int &status);
+    // The same after parsing the BOARD text, --direct and --wait, in that order.
+    std::optional<BoardConfig> locateBoard(BoardLink &link, const QString &board,
+                                           const QCommandLineParser &parser, int &status);
 
 private:
     bool m_json = false;
 };
-
-inline constexpr int DefaultWaitMs = 1000;
 
 } // namespace vorlane::cli

@@ -7,12 +7,10 @@ namespace vorlane::cli {
 
 void ExportCommand::addOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("BOARD"),
-                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
+    addBoardArgument(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("O arquivo de configuração a criar."));
-    parser.addOption(directOption());
-    parser.addOption(waitOption());
+    addSearchOptions(parser);
     parser.addOption(withSecretsOption());
     parser.addOption(jsonOption());
 }
@@ -30,17 +28,10 @@ int ExportCommand::run(const QCommandLineParser &parser)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2)
         return fail(BadUsage, QStringLiteral("indique BOARD e FILE (veja vorlane export --help)"));
-    const auto spec = BoardSpec::parse(positional[0]);
-    if (!spec)
-        return notABoard(positional[0]);
-    const auto direct = directAddress(parser);
-    const auto wait = waitMs(parser);
-    if (!direct || !wait)
-        return BadUsage;
 
     BoardLink link;
     int status = Success;
-    const auto board = locateBoard(link, *spec, *direct, *wait, status);
+    const auto board = locateBoard(link, positional[0], parser, status);
     if (!board)
         return status;
 

@@ -63,8 +63,7 @@ void FirmwareCommand::addOptions(QCommandLineParser &parser)
                                  QStringLiteral("O MAC de um Vorlane, ou o IP que ele informa "
                                                 "(um ou mais)."),
                                  QStringLiteral("BOARD..."));
-    parser.addOption(directOption());
-    parser.addOption(waitOption());
+    addSearchOptions(parser);
     parser.addOption(jsonOption());
 }
 
@@ -94,22 +93,22 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, FirmwareText::fileTooLarge(file));
     QList<BoardSpec> specs;
     for (const QString &text : positional.mid(1)) {
-        const auto spec = BoardSpec::parse(text);
+        const auto spec = parseBoard(text);
         if (!spec)
-            return notABoard(text);
+            return BadUsage;
         specs.append(*spec);
     }
-    const auto direct = directAddress(parser);
-    const auto wait = waitMs(parser);
-    if (!direct || !wait)
+    const auto options = searchOptions(parser);
+    if (!options)
         return BadUsage;
-    if (*direct && specs.size() != 1)
+    const std::optional<QString> &direct = options->direct;
+    if (direct && specs.size() != 1)
         return fail(BadUsage, QStringLiteral("--direct vale para um só Vorlane"));
 
     BoardLink link;
     if (!link.open())
         return portBusy();
-    const BoardLink::Search search = link.search(*direct, *wait, [&](const auto &boards) {
+    const BoardLink::Search search = link.search(direct, options->waitMs, [&](const auto &boards) {
         return std::all_of(specs.begin(), specs.end(), [&](const BoardSpec &spec) {
             return spec.isMac() && findBoard(boards, spec).board.has_value();
         });
@@ -169,7 +168,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                     loop.quit();
             },
             Qt::QueuedConnection);
-        u.command->start({true, direct->value_or(ip), ip});
+        u.command->start({true, direct.value_or(ip), ip});
     }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -35,8 +35,7 @@ QJsonValue adapterJson(const BoardOrigin &origin)
 
 void SearchCommand::addOptions(QCommandLineParser &parser)
 {
-    parser.addOption(directOption());
-    parser.addOption(waitOption());
+    addSearchOptions(parser);
     parser.addOption(jsonOption());
 }
 
@@ -54,15 +53,14 @@ int SearchCommand::run(const QCommandLineParser &parser)
     if (!parser.positionalArguments().isEmpty())
         return fail(BadUsage, QStringLiteral("argumento a mais: \"%1\"")
                                   .arg(parser.positionalArguments().constFirst()));
-    const auto direct = directAddress(parser);
-    const auto wait = waitMs(parser);
-    if (!direct || !wait)
+    const auto options = searchOptions(parser);
+    if (!options)
         return BadUsage;
 
     BoardLink link;
     if (!link.open())
         return portBusy();
-    const BoardLink::Search search = link.search(*direct, *wait);
+    const BoardLink::Search search = link.search(options->direct, options->waitMs);
     if (!search.sent)
         return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
     const int status = search.boards.isEmpty() ? BoardNotFound : Success;

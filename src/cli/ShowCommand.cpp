@@ -7,10 +7,8 @@ namespace vorlane::cli {
 
 void ShowCommand::addOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("BOARD"),
-                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
-    parser.addOption(directOption());
-    parser.addOption(waitOption());
+    addBoardArgument(parser);
+    addSearchOptions(parser);
     parser.addOption(jsonOption());
     parser.addOption(withSecretsOption());
 }
@@ -28,17 +26,10 @@ int ShowCommand::run(const QCommandLineParser &parser)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane show --help)"));
-    const auto spec = BoardSpec::parse(positional.constFirst());
-    if (!spec)
-        return notABoard(positional.constFirst());
-    const auto direct = directAddress(parser);
-    const auto wait = waitMs(parser);
-    if (!direct || !wait)
-        return BadUsage;
 
     BoardLink link;
     int status = Success;
-    const auto board = locateBoard(link, *spec, *direct, *wait, status);
+    const auto board = locateBoard(link, positional.constFirst(), parser, status);
     if (!board)
         return status;
 

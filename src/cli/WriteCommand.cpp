@@ -56,13 +56,11 @@ QCommandLineOption identityOption()
 
 void WriteCommand::addOptions(QCommandLineParser &parser)
 {
-    parser.addPositionalArgument(QStringLiteral("BOARD"),
-                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
+    addBoardArgument(parser);
     parser.addOption(fromOption());
     parser.addOption(setOption());
     parser.addOption(identityOption());
-    parser.addOption(directOption());
-    parser.addOption(waitOption());
+    addSearchOptions(parser);
     parser.addOption(jsonOption());
 }
 
@@ -83,9 +81,9 @@ int WriteCommand::run(const QCommandLineParser &parser)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane write --help)"));
-    const auto spec = BoardSpec::parse(positional.constFirst());
+    const auto spec = parseBoard(positional.constFirst());
     if (!spec)
-        return notABoard(positional.constFirst());
+        return BadUsage;
     const QStringList settings = parser.values(setOption());
     if (!parser.isSet(fromOption()) && settings.isEmpty())
         return fail(BadUsage, QStringLiteral("indique --from FILE ou --set FIELD=VALUE"));
@@ -114,14 +112,13 @@ int WriteCommand::run(const QCommandLineParser &parser)
             return fail(BadUsage, path + QStringLiteral(": ") + reading.error.message());
         file = reading.contents;
     }
-    const auto direct = directAddress(parser);
-    const auto wait = waitMs(parser);
-    if (!direct || !wait)
+    const auto options = searchOptions(parser);
+    if (!options)
         return BadUsage;
 
     BoardLink link;
     int status = Success;
-    const auto board = locateBoard(link, *spec, *direct, *wait, status);
+    const auto board = locateBoard(link, *spec, *options, status);
     if (!board)
         return status;
 
@@ -135,7 +132,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     SessionState &session = link.session();
     link.discovery().TakeBoard(board->macText());
     session.currentRecord = preparation.current;
-    PreparedSettings source(preparation.values, *direct);
+    PreparedSettings source(preparation.values, options->direct);
     ConsoleServices services;
     WriteSettings command(session, source, link.link(), services);
     QEventLoop loop;
