@@ -15,8 +15,13 @@ struct VorlaneRun
 
     // Standard output as one JSON object (the --json form).
     QJsonObject json() const;
+    // Status and both outputs, for a failed check's message.
+    QString describe() const;
 };
 
 VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000);
+
+// The MAC a simulated board takes by default: 02:00 and its IPv4 address.
+QString simulatedMac(const QString &address);
 
 } // namespace vorlane::test

@@ -27,10 +27,7 @@ QString net(int network, int i)
 
 QString simMac(const QString &address)
 {
-    QStringList parts{u"02"_s, u"00"_s};
-    for (const QString &octet : address.split(u'.'))
-        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(u':');
+    return vorlane::test::simulatedMac(address);
 }
 
 QString repeated(const QString &mac)
@@ -40,13 +37,6 @@ QString repeated(const QString &mac)
 
 const QString OutsideOffice = u"Endereço IP fora da rede do adaptador lab1 (10.78.0.1/16): só a "
                               "gravação por broadcast alcança este Vorlane."_s;
-
-QString errText(const VorlaneRun &run)
-{
-    return QStringLiteral("status %1, stdout: %2, stderr: %3")
-        .arg(run.status)
-        .arg(run.out, run.err);
-}
 
 } // namespace
 
@@ -121,7 +111,7 @@ void TestVorlaneAdaptersLab::searchShowsAdaptersAndWarnings()
     };
 
     const VorlaneRun json = runVorlane({u"search"_s, u"--json"_s});
-    QVERIFY2(json.status == 0, qPrintable(errText(json)));
+    QVERIFY2(json.status == 0, qPrintable(json.describe()));
     const QJsonArray boards = json.json().value(u"boards").toArray();
     QCOMPARE(boards.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -136,7 +126,7 @@ void TestVorlaneAdaptersLab::searchShowsAdaptersAndWarnings()
 
     // The table: each board's line ends with its adapter, its warnings on the lines below.
     const VorlaneRun text = runVorlane({u"search"_s});
-    QVERIFY2(text.status == 0, qPrintable(errText(text)));
+    QVERIFY2(text.status == 0, qPrintable(text.describe()));
     QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(lines.takeFirst().contains(QRegularExpression(u"^MAC .* Método IP +Adaptador$"_s)),
              qPrintable(text.out));
@@ -154,7 +144,7 @@ void TestVorlaneAdaptersLab::searchShowsAdaptersAndWarnings()
 
     // Over the direct link a board names no adapter.
     const VorlaneRun direct = runVorlane({u"search"_s, u"--direct"_s, net(2, 1), u"--json"_s});
-    QVERIFY2(direct.status == 0, qPrintable(errText(direct)));
+    QVERIFY2(direct.status == 0, qPrintable(direct.describe()));
     const QJsonObject only = direct.json().value(u"boards").toArray().at(0).toObject();
     QCOMPARE(only.value(u"MAC").toString(), d);
     QVERIFY(only.value(u"adapter").isNull());
@@ -168,7 +158,7 @@ void TestVorlaneAdaptersLab::writeThroughTheSecondAdapter()
     const QString target = simMac(net(2, 0));
     const VorlaneRun run =
         runVorlane({u"write"_s, target, u"--set"_s, u"Port=1461"_s, u"--json"_s});
-    QVERIFY2(run.status == 0, qPrintable(errText(run)));
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
     QCOMPARE(run.json().value(u"outcome").toString(), u"Gravação completa"_s);
     const auto sett =
         m_net2.waitForLog(BoardSimProcess::match(u"recv"_s, u"SETT"_s, net(2, 0), u"udp"_s));
@@ -188,7 +178,7 @@ void TestVorlaneAdaptersLab::firmwareThroughTheSecondAdapter()
     firmware.close();
     const VorlaneRun run =
         runVorlane({u"firmware"_s, firmware.fileName(), simMac(net(2, 0))}, 60000);
-    QVERIFY2(run.status == 0, qPrintable(errText(run)));
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
     // FIRS and the stream go to the address the board reported, over TCP.
     QVERIFY(m_net2.waitForLog(BoardSimProcess::match(u"recv"_s, u"FIRS"_s, net(2, 0), u"tcp"_s)));
     const auto done = m_net2.waitForLog(BoardSimProcess::match(u"fw-complete"_s, {}, net(2, 0)));

@@ -31,17 +31,7 @@ QString lab(int i)
 
 QString macOf(int i)
 {
-    QStringList parts{u"02"_s, u"00"_s};
-    for (const QString &octet : lab(i).split(u'.'))
-        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(u':');
-}
-
-QString errText(const VorlaneRun &run)
-{
-    return QStringLiteral("status %1, stdout: %2, stderr: %3")
-        .arg(run.status)
-        .arg(run.out, run.err);
+    return vorlane::test::simulatedMac(lab(i));
 }
 
 } // namespace
@@ -117,7 +107,7 @@ void TestVorlaneFirmwareLab::oneBoard()
              qPrintable(sim.errorString()));
     const VorlaneRun run =
         runVorlane(QStringList{u"firmware"_s, m_file, macOf(0)} + options, 60000);
-    QVERIFY2(run.status == 0, qPrintable(errText(run)));
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
     // Not a terminal: one line per board and outcome.
     QCOMPARE(run.out, macOf(0) + u"  "_s + lab(0).leftJustified(15) +
                           u"  Carregamento de firmware completo\n"_s);
@@ -141,7 +131,7 @@ void TestVorlaneFirmwareLab::twentyBoardsAtOnce()
     for (int i = 0; i < 20; ++i)
         arguments << lab(i);
     const VorlaneRun run = runVorlane(arguments, 120000);
-    QVERIFY2(run.status == 0, qPrintable(errText(run)));
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
     const QJsonArray boards = run.json().value(u"boards").toArray();
     QCOMPARE(boards.size(), 20);
     for (const QJsonValue &board : boards) {

@@ -32,10 +32,7 @@ QString lab(int i)
 // The MAC text of a simulated board with its default MAC: 02:00 and its address.
 QString defaultMac(int i)
 {
-    QStringList parts{u"02"_s, u"00"_s};
-    for (const QString &octet : lab(i).split(u'.'))
-        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(u':');
+    return vorlane::test::simulatedMac(lab(i));
 }
 
 // "--board" arguments from "index:options" items, e.g. {"0:delay=80", "1"}.
@@ -64,11 +61,6 @@ std::optional<BoardConfig> reported(BoardSimProcess &sim, int board)
 qsizetype received(BoardSimProcess &sim, const QString &tag = {})
 {
     return sim.linesWhere(BoardSimProcess::match(u"recv"_s, tag)).size();
-}
-
-QString errText(const VorlaneRun &run)
-{
-    return QStringLiteral("status %1, stderr: %2").arg(run.status).arg(run.err);
 }
 
 } // namespace
@@ -272,7 +264,7 @@ void TestVorlaneLab::exportWriteShow()
              qPrintable(sim.errorString()));
     const QString path = m_dir.filePath(u"source.json"_s);
     const VorlaneRun exported = runVorlane({u"export"_s, lab(0), path});
-    QVERIFY2(exported.status == 0, qPrintable(errText(exported)));
+    QVERIFY2(exported.status == 0, qPrintable(exported.describe()));
     const auto source = reported(sim, 0);
     const auto target = reported(sim, 1);
     QVERIFY(source && target);
@@ -280,7 +272,7 @@ void TestVorlaneLab::exportWriteShow()
     const qsizetype before = sim.lines().size();
     const VorlaneRun written =
         runVorlane(QStringList{u"write"_s, defaultMac(1), u"--from"_s, path} + writeOptions);
-    QVERIFY2(written.status == 0, qPrintable(errText(written)));
+    QVERIFY2(written.status == 0, qPrintable(written.describe()));
     QCOMPARE(written.out, defaultMac(1) + u": Gravação completa\n"_s);
 
     // What went out: the source's settings with the target's identity and passwords.
@@ -306,7 +298,7 @@ void TestVorlaneLab::exportWriteShow()
     // And what the board reports afterwards (it keeps its own Connect byte).
     const VorlaneRun shown =
         runVorlane({u"show"_s, defaultMac(1), u"--json"_s, u"--with-secrets"_s});
-    QVERIFY2(shown.status == 0, qPrintable(errText(shown)));
+    QVERIFY2(shown.status == 0, qPrintable(shown.describe()));
     expected.setByte(F::Connect, target->byte(F::Connect));
     QCOMPARE(shown.json().value(u"record").toObject(), ConfigFile::recordObject(expected, true));
 }
@@ -404,7 +396,7 @@ void TestVorlaneLab::writeOverTheDirectLink()
     const VorlaneRun run =
         runVorlane({u"write"_s, lab(1), u"--set"_s, u"ServerPort=4444"_s, u"--set"_s,
                     u"Flow=Xon/Xoff"_s, u"--direct"_s, lab(1), u"--json"_s});
-    QVERIFY2(run.status == 0, qPrintable(errText(run)));
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
     QCOMPARE(run.json().value(u"outcome").toString(), u"Gravação completa"_s);
     // Only that board heard anything, and only over TCP.
     const auto received = sim.linesWhere(BoardSimProcess::match(u"recv"_s));
