@@ -1,6 +1,7 @@
 #include "BoardSimProcess.h"
 #include "FakeServices.h"
 #include "LabGuard.h"
+#include "StatusWindowCloser.h"
 #include "app/AccessibleNames.h"
 #include "app/MainWindow.h"
 #include "protocol/Messages.h"
@@ -32,6 +33,7 @@
 using namespace vorlane;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::FakeServices;
+using vorlane::test::StatusWindowCloser;
 
 namespace {
 
@@ -124,8 +126,6 @@ private:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Presses Tab until the focus is on the named control; false after a whole round.
     bool tabTo(const QString &name);
-    // The status window's outcome, once it stands, after which Enter closes it.
-    void closeStatusByKeyboard(QString &outcome);
 
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<FakeServices> m_services;
@@ -183,23 +183,6 @@ bool AccessibilityTest::tabTo(const QString &name)
         press(Qt::Key_Tab);
     }
     return false;
-}
-
-void AccessibilityTest::closeStatusByKeyboard(QString &outcome)
-{
-    m_services->statusShown = [this, &outcome](StatusSession &) {
-        auto *poll = new QTimer(m_window.get());
-        connect(poll, &QTimer::timeout, poll, [&outcome, poll] {
-            auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
-            if (!window || !window->status().isFinished() || !window->cmdOK()->hasFocus())
-                return;
-            poll->deleteLater();
-            poll->stop();
-            outcome = window->lblTxt()->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
-        poll->start(10);
-    };
 }
 
 void AccessibilityTest::mainWindowIsAWindow()
@@ -508,10 +491,11 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
 
     // Search: Tab to "Procurar", Space; Enter on the status window's Close.
     QVERIFY(tabTo(QStringLiteral("SearchBoard")));
-    QString outcome;
-    closeStatusByKeyboard(outcome);
-    press(Qt::Key_Space);
-    QCOMPARE(outcome, QStringLiteral("Procura completa"));
+    {
+        const StatusWindowCloser closer({}, StatusWindowCloser::Press::ReturnKey);
+        press(Qt::Key_Space);
+        QCOMPARE(closer.outcome(), QStringLiteral("Procura completa"));
+    }
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(1)->text(0), secondMac);
     QCOMPARE(session.selectedBoardKey, firstMac);
@@ -539,9 +523,11 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
     // Write: Tab on to "Gravar", Space; Enter on Close.
     const qsizetype from = sim.lines().size();
     QVERIFY(tabTo(QStringLiteral("SettingBoard")));
-    closeStatusByKeyboard(outcome);
-    press(Qt::Key_Space);
-    QCOMPARE(outcome, QStringLiteral("Gravação completa"));
+    {
+        const StatusWindowCloser closer({}, StatusWindowCloser::Press::ReturnKey);
+        press(Qt::Key_Space);
+        QCOMPARE(closer.outcome(), QStringLiteral("Gravação completa"));
+    }
     const auto sett = sim.waitForLog(
         BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT")), 3000, from);
     QVERIFY(sett);

@@ -6,6 +6,7 @@
 #include "BoardSimProcess.h"
 #include "FakeServices.h"
 #include "LabGuard.h"
+#include "StatusWindowCloser.h"
 #include "app/MainWindow.h"
 #include "editor/SettingsEditor.h"
 #include "ping/IcmpEcho.h"
@@ -30,6 +31,7 @@
 using namespace vorlane;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::FakeServices;
+using vorlane::test::StatusWindowCloser;
 
 namespace {
 
@@ -163,25 +165,20 @@ bool AdaptersLabTest::startBoards(const QStringList &net1, const QStringList &ne
 
 QString AdaptersLabTest::runCommand(const QString &key, std::function<bool()> closeWhen)
 {
-    QString outcome;
-    QTimer poll;
     // The user waits for closeWhen, but not for ever.
     QDeadlineTimer patience;
     m_services->statusShown = [&patience](StatusSession &) {
         patience.setRemainingTime(4000);
     };
-    connect(&poll, &QTimer::timeout, &poll, [&outcome, &patience, closeWhen] {
-        auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
-        if (!window || !window->status().isFinished() ||
-            (closeWhen && !closeWhen() && !patience.hasExpired()))
-            return;
-        outcome = window->lblTxt()->text();
-        QTest::mouseClick(window->cmdOK(), Qt::LeftButton);
-    });
-    poll.start(10);
+    std::function<bool()> ready;
+    if (closeWhen)
+        ready = [&] {
+            return closeWhen() || patience.hasExpired();
+        };
+    const StatusWindowCloser closer(std::move(ready));
     m_window->dispatch(key);
     m_services->statusShown = {};
-    return outcome;
+    return closer.outcome();
 }
 
 QTreeWidgetItem *AdaptersLabTest::row(const QString &mac) const

@@ -1,6 +1,7 @@
 #include "BoardSimProcess.h"
 #include "FakeServices.h"
 #include "LabGuard.h"
+#include "StatusWindowCloser.h"
 #include "app/MainWindow.h"
 #include "app/VersionText.h"
 #include "editor/SettingsEditor.h"
@@ -27,6 +28,7 @@
 using namespace vorlane;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::FakeServices;
+using vorlane::test::StatusWindowCloser;
 
 namespace {
 
@@ -115,18 +117,9 @@ void MainWindowTest::cleanup()
 
 QString MainWindowTest::runCommand(const QString &key, std::function<bool()> closeWhen)
 {
-    QString outcome;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &poll, [&outcome, closeWhen] {
-        auto *window = qobject_cast<StatusWindow *>(QApplication::activeModalWidget());
-        if (!window || !window->status().isFinished() || (closeWhen && !closeWhen()))
-            return;
-        outcome = window->lblTxt()->text();
-        QTest::mouseClick(window->cmdOK(), Qt::LeftButton);
-    });
-    poll.start(10);
+    const StatusWindowCloser closer(std::move(closeWhen));
     m_window->dispatch(key);
-    return outcome;
+    return closer.outcome();
 }
 
 QString MainWindowTest::startOneBoard(BoardSimProcess &sim, const QString &options)
