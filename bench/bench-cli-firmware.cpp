@@ -26,14 +26,6 @@ namespace {
 constexpr int FirmwareBytes = 16 * 1024;
 constexpr double Goal = 1.05;
 
-QString macOf(const QString &address)
-{
-    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
-    for (const QString &octet : address.split(QLatin1Char('.')))
-        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(':'));
-}
-
 // One upload to the first count lab boards; the wall time in seconds, or a negative value
 // when a board did not get the whole file.
 double runOnce(int count, const QString &file, const QByteArray &sha256)
@@ -45,7 +37,7 @@ double runOnce(int count, const QString &file, const QByteArray &sha256)
     }
     QStringList arguments{QStringLiteral("firmware"), file};
     for (int i = 0; i < count; ++i)
-        arguments << macOf(BoardSimProcess::labBoardIps().at(i));
+        arguments << BoardSimProcess::defaultMac(BoardSimProcess::labBoardIps().at(i));
     QProcess vorlane;
     vorlane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer wall;

@@ -84,15 +84,6 @@ void recordEvent(QAccessibleEvent *event)
                        iface ? iface->text(QAccessible::Description) : QString()});
 }
 
-// The MAC text that the simulator gives a board by default: 02:00 and its address.
-QString simMac(const QString &address)
-{
-    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
-    for (const QString &part : address.split(QLatin1Char('.')))
-        parts << QStringLiteral("%1").arg(part.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(':'));
-}
-
 } // namespace
 
 class AccessibilityTest : public QObject
@@ -483,8 +474,8 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
     QVERIFY2(sim.start({QStringLiteral("--board"), ips[0] + QStringLiteral(",delay=100"),
                         QStringLiteral("--board"), ips[1]}),
              qPrintable(sim.errorString()));
-    const QString firstMac = simMac(ips[1]);
-    const QString secondMac = simMac(ips[0]);
+    const QString firstMac = BoardSimProcess::defaultMac(ips[1]);
+    const QString secondMac = BoardSimProcess::defaultMac(ips[0]);
     QVERIFY(activate());
     auto *list = child<QTreeWidget>(QStringLiteral("ListBoards"));
     SessionState &session = m_window->session();

@@ -35,14 +35,6 @@ using vorlane::test::StatusWindowCloser;
 
 namespace {
 
-QString simMac(const QString &address)
-{
-    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
-    for (const QString &part : address.split(QLatin1Char('.')))
-        parts << QStringLiteral("%1").arg(part.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(':'));
-}
-
 QString net(int network, int i)
 {
     return BoardSimProcess::netBoardIps(network).value(i);
@@ -206,8 +198,9 @@ void AdaptersLabTest::searchReachesBothNetworks()
     QVERIFY(startBoards(
         {net(1, 0), net(1, 1) + QStringLiteral(",delay=60")},
         {net(2, 0) + QStringLiteral(",delay=120"), net(2, 1) + QStringLiteral(",delay=180")}));
-    const QStringList expected{simMac(net(1, 0)), simMac(net(1, 1)), simMac(net(2, 0)),
-                               simMac(net(2, 1))};
+    const QStringList expected{
+        BoardSimProcess::defaultMac(net(1, 0)), BoardSimProcess::defaultMac(net(1, 1)),
+        BoardSimProcess::defaultMac(net(2, 0)), BoardSimProcess::defaultMac(net(2, 1))};
     QCOMPARE(runCommand(QStringLiteral("SearchBoard"), [&] { return rowTexts().size() == 4; }),
              QStringLiteral("Procura completa"));
     QCOMPARE(rowTexts(), expected);
@@ -229,20 +222,21 @@ void AdaptersLabTest::downAdapterSkippedAndBroughtUpUsed()
     QVERIFY(ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lab1"),
                 QStringLiteral("down")}));
     QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
-    QCOMPARE(rowTexts(), QStringList{simMac(net(1, 0))});
+    QCOMPARE(rowTexts(), QStringList{BoardSimProcess::defaultMac(net(1, 0))});
     QVERIFY(m_net2.linesWhere(BoardSimProcess::match(QStringLiteral("recv"))).isEmpty());
 
     QVERIFY(ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lab1"),
                 QStringLiteral("up")}));
     QCOMPARE(runCommand(QStringLiteral("SearchBoard"), [&] { return rowTexts().size() == 2; }),
              QStringLiteral("Procura completa"));
-    QCOMPARE(rowTexts(), (QStringList{simMac(net(1, 0)), simMac(net(2, 0))}));
+    QCOMPARE(rowTexts(), (QStringList{BoardSimProcess::defaultMac(net(1, 0)),
+                                      BoardSimProcess::defaultMac(net(2, 0))}));
 }
 
 void AdaptersLabTest::writeThroughTheSecondAdapter()
 {
     QVERIFY(startBoards({net(1, 0)}, {net(2, 0) + QStringLiteral(",delay=60")}));
-    const QString target = simMac(net(2, 0));
+    const QString target = BoardSimProcess::defaultMac(net(2, 0));
     QCOMPARE(runCommand(QStringLiteral("SearchBoard"), [&] { return rowTexts().size() == 2; }),
              QStringLiteral("Procura completa"));
     clickRow(target);
@@ -269,7 +263,7 @@ void AdaptersLabTest::firmwareThroughTheSecondAdapter()
     QVERIFY(startBoards({net(1, 0)}, {net(2, 0) + QStringLiteral(",delay=60")}));
     QCOMPARE(runCommand(QStringLiteral("SearchBoard"), [&] { return rowTexts().size() == 2; }),
              QStringLiteral("Procura completa"));
-    clickRow(simMac(net(2, 0)));
+    clickRow(BoardSimProcess::defaultMac(net(2, 0)));
 
     QTemporaryFile firmware;
     QVERIFY(firmware.open());
@@ -306,8 +300,11 @@ bool AdaptersLabTest::searchWarningBoards()
 void AdaptersLabTest::rowsWarnAndFollowWrites()
 {
     QVERIFY(searchWarningBoards());
-    const QString a = simMac(net(1, 0)), b = simMac(net(1, 1)), c = simMac(net(2, 0)),
-                  d = simMac(net(2, 1)), e = simMac(net(2, 2));
+    const QString a = BoardSimProcess::defaultMac(net(1, 0)),
+                  b = BoardSimProcess::defaultMac(net(1, 1)),
+                  c = BoardSimProcess::defaultMac(net(2, 0)),
+                  d = BoardSimProcess::defaultMac(net(2, 1)),
+                  e = BoardSimProcess::defaultMac(net(2, 2));
     QCOMPARE(rowTexts(), (QStringList{a, b, c, d, e}));
     const QString gw1 = QStringLiteral("10.77.64.1"), gw2 = QStringLiteral("10.78.0.1");
     const QList<std::pair<QString, QString>> expected{
@@ -345,7 +342,7 @@ void AdaptersLabTest::listMenuSavesCsvAndLeavesSelection()
     QVERIFY(searchWarningBoards());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    const QString first = simMac(net(1, 0));
+    const QString first = BoardSimProcess::defaultMac(net(1, 0));
     QCOMPARE(m_window->session().selectedBoardKey, first);
 
     // A right-click on the fourth row, and the context-menu event the system follows it

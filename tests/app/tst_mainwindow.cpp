@@ -32,15 +32,6 @@ using vorlane::test::StatusWindowCloser;
 
 namespace {
 
-// The MAC text that the simulator gives a board by default: 02:00 and its address.
-QString simMac(const QString &address)
-{
-    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
-    for (const QString &part : address.split(QLatin1Char('.')))
-        parts << QStringLiteral("%1").arg(part.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(':'));
-}
-
 QStringList rowTexts(const QTreeWidget &list)
 {
     QStringList texts;
@@ -332,18 +323,20 @@ void MainWindowTest::searchListsBoardsInAnswerOrder()
     const QString outcome = runCommand(QStringLiteral("SearchBoard"));
     QCOMPARE(outcome, QStringLiteral("Procura completa"));
     auto *list = child<QTreeWidget>("ListBoards");
-    QCOMPARE(rowTexts(*list), (QStringList{simMac(ips[1]), simMac(ips[2]), simMac(ips[0])}));
+    QCOMPARE(rowTexts(*list),
+             (QStringList{BoardSimProcess::defaultMac(ips[1]), BoardSimProcess::defaultMac(ips[2]),
+                          BoardSimProcess::defaultMac(ips[0])}));
     QCOMPARE(list->currentItem(), list->topLevelItem(0));
     QVERIFY(list->topLevelItem(0)->isSelected());
     // The first board is in the editor.
     QVERIFY(m_window->session().boardSelected);
-    QCOMPARE(m_window->session().selectedBoardKey, simMac(ips[1]));
+    QCOMPARE(m_window->session().selectedBoardKey, BoardSimProcess::defaultMac(ips[1]));
     QCOMPARE(m_window->editor().ipBox()->text(), ips[1]);
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
     QVERIFY(m_window->isEnabled());
     // Clicking another row takes that board into the editor.
     clickRow(2);
-    QCOMPARE(m_window->session().selectedBoardKey, simMac(ips[0]));
+    QCOMPARE(m_window->session().selectedBoardKey, BoardSimProcess::defaultMac(ips[0]));
     QCOMPARE(m_window->editor().ipBox()->text(), ips[0]);
 }
 
@@ -368,7 +361,7 @@ void MainWindowTest::replyAfterTheOutcomeIsStillListed()
                                        [list] { return list->topLevelItemCount() == 1; });
     // The outcome was worded at 1000 ms, before the answer; the answer still counts.
     QCOMPARE(outcome, QStringLiteral("Procura sem resultados"));
-    QCOMPARE(rowTexts(*list), QStringList{simMac(ip)});
+    QCOMPARE(rowTexts(*list), QStringList{BoardSimProcess::defaultMac(ip)});
 }
 
 void MainWindowTest::replyAfterCloseIsDiscarded()
@@ -399,7 +392,8 @@ void MainWindowTest::directSearchByAddress()
     child<QLineEdit>("txtDirectIP")->setText(ips[2]);
 
     QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
-    QCOMPARE(rowTexts(*child<QTreeWidget>("ListBoards")), QStringList{simMac(ips[2])});
+    QCOMPARE(rowTexts(*child<QTreeWidget>("ListBoards")),
+             QStringList{BoardSimProcess::defaultMac(ips[2])});
     const auto find = sim.waitForLog(
         BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIND"), ips[2]));
     QVERIFY(find);
@@ -428,7 +422,7 @@ void MainWindowTest::writeThroughTheWindow()
     QVERIFY(sent);
     QCOMPARE(sent->u16(BoardConfig::Field::Port), std::uint16_t(1461));
     // The board's confirmation stored the written record as the board's copy.
-    QCOMPARE(m_window->discovery().collection().value(simMac(ip)), sent);
+    QCOMPARE(m_window->discovery().collection().value(BoardSimProcess::defaultMac(ip)), sent);
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
     QVERIFY(m_services->infos.isEmpty());
 
@@ -453,7 +447,7 @@ void MainWindowTest::lateConfirmationStoresTheRecordButKeepsTheOutcome()
     const QString outcome = runCommand(QStringLiteral("SettingBoard"),
                                        [&session] { return session.operationState == WriteDone; });
     QCOMPARE(outcome, QStringLiteral("Falha ao gravar"));
-    const auto stored = m_window->discovery().collection().value(simMac(ip));
+    const auto stored = m_window->discovery().collection().value(BoardSimProcess::defaultMac(ip));
     QVERIFY(stored);
     QCOMPARE(stored->u16(BoardConfig::Field::ServerPort), std::uint16_t(2101));
     QCOMPARE(*stored, session.currentRecord);

@@ -15,14 +15,6 @@ QString VorlaneRun::describe() const
     return QStringLiteral("status %1, stdout: %2, stderr: %3").arg(status).arg(out, err);
 }
 
-QString simulatedMac(const QString &address)
-{
-    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
-    for (const QString &octet : address.split(QLatin1Char('.')))
-        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(':'));
-}
-
 VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs)
 {
     QProcess process;

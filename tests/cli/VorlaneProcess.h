@@ -21,7 +21,4 @@ struct VorlaneRun
 
 VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000);
 
-// The MAC a simulated board takes by default: 02:00 and its IPv4 address.
-QString simulatedMac(const QString &address);
-
 } // namespace vorlane::test

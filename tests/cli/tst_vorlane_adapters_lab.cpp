@@ -25,11 +25,6 @@ QString net(int network, int i)
     return BoardSimProcess::netBoardIps(network).value(i);
 }
 
-QString simMac(const QString &address)
-{
-    return vorlane::test::simulatedMac(address);
-}
-
 QString repeated(const QString &mac)
 {
     return u"Endereço IP repetido: o Vorlane %1 informa o mesmo endereço."_s.arg(mac);
@@ -96,8 +91,10 @@ void TestVorlaneAdaptersLab::searchShowsAdaptersAndWarnings()
     QVERIFY(startBoards(
         {net(1, 0), net(1, 1) + u",delay=50"_s},
         {net(2, 0) + u",ip="_s + net(1, 0) + u",delay=100"_s, net(2, 1) + u",delay=150"_s}));
-    const QString a = simMac(net(1, 0)), b = simMac(net(1, 1)), c = simMac(net(2, 0)),
-                  d = simMac(net(2, 1));
+    const QString a = BoardSimProcess::defaultMac(net(1, 0)),
+                  b = BoardSimProcess::defaultMac(net(1, 1)),
+                  c = BoardSimProcess::defaultMac(net(2, 0)),
+                  d = BoardSimProcess::defaultMac(net(2, 1));
     struct Expected
     {
         QString mac, ip, adapterName, adapterAddress;
@@ -155,7 +152,7 @@ void TestVorlaneAdaptersLab::writeThroughTheSecondAdapter()
 {
     // The board of network 1 answers first, as the list's first row.
     QVERIFY(startBoards({net(1, 0)}, {net(2, 0) + u",delay=60"_s}));
-    const QString target = simMac(net(2, 0));
+    const QString target = BoardSimProcess::defaultMac(net(2, 0));
     const VorlaneRun run =
         runVorlane({u"write"_s, target, u"--set"_s, u"Port=1461"_s, u"--json"_s});
     QVERIFY2(run.status == 0, qPrintable(run.describe()));
@@ -176,8 +173,8 @@ void TestVorlaneAdaptersLab::firmwareThroughTheSecondAdapter()
     QVERIFY(firmware.open(QIODevice::WriteOnly));
     firmware.write(QByteArray(1500, '\x5A'));
     firmware.close();
-    const VorlaneRun run =
-        runVorlane({u"firmware"_s, firmware.fileName(), simMac(net(2, 0))}, 60000);
+    const VorlaneRun run = runVorlane(
+        {u"firmware"_s, firmware.fileName(), BoardSimProcess::defaultMac(net(2, 0))}, 60000);
     QVERIFY2(run.status == 0, qPrintable(run.describe()));
     // FIRS and the stream go to the address the board reported, over TCP.
     QVERIFY(m_net2.waitForLog(BoardSimProcess::match(u"recv"_s, u"FIRS"_s, net(2, 0), u"tcp"_s)));

@@ -31,7 +31,7 @@ QString lab(int i)
 
 QString macOf(int i)
 {
-    return vorlane::test::simulatedMac(lab(i));
+    return BoardSimProcess::defaultMac(lab(i));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ QString lab(int i)
 // The MAC text of a simulated board with its default MAC: 02:00 and its address.
 QString defaultMac(int i)
 {
-    return vorlane::test::simulatedMac(lab(i));
+    return BoardSimProcess::defaultMac(lab(i));
 }
 
 // "--board" arguments from "index:options" items, e.g. {"0:delay=80", "1"}.

@@ -26,10 +26,7 @@ QString lab(int i)
 // The MAC text of a simulated board with its default MAC: 02:00 and its address.
 QString defaultMac(int i)
 {
-    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
-    for (const QString &octet : lab(i).split(QLatin1Char('.')))
-        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
-    return parts.join(QLatin1Char(':'));
+    return BoardSimProcess::defaultMac(lab(i));
 }
 
 // "--board" arguments from "index:options" items, e.g. {"0:delay=80", "1"}.

@@ -37,6 +37,14 @@ QStringList BoardSimProcess::labBoardIps()
     return qEnvironmentVariable("LAB_BOARD_IPS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+QString BoardSimProcess::defaultMac(const QString &address)
+{
+    QStringList parts{QStringLiteral("02"), QStringLiteral("00")};
+    for (const QString &octet : address.split(QLatin1Char('.')))
+        parts << QStringLiteral("%1").arg(octet.toInt(), 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(QLatin1Char(':'));
+}
+
 QStringList BoardSimProcess::netBoardIps(int net)
 {
     return qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_IPS").arg(net)))

@@ -47,6 +47,8 @@ public:
     // The board addresses of lab network net's board namespace (lab-run --board-ns NET=N),
     // LAB_NET<NET>_IPS.
     static QStringList netBoardIps(int net);
+    // The MAC the simulator gives a board by default: 02:00 and its IPv4 address.
+    static QString defaultMac(const QString &address);
 
     // Runs the next start() in lab network net's board namespace (through nsenter, with
     // --lab-net net, so --lab-boards takes that network's addresses); 0 for the lab itself.
