@@ -12,6 +12,7 @@
 
 #include "BoardSimProcess.h"
 #include "discovery/BoardDiscovery.h"
+#include "discovery/KeyOnlyRows.h"
 #include "discovery/NetworkAdapter.h"
 #include "protocol/ConfigLink.h"
 
@@ -35,20 +36,6 @@ qint64 nowUs()
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-// The board list as a plain vector: the benchmark measures the protocol and the collection.
-class PlainRows : public BoardListRows
-{
-public:
-    void addRow(int, const QString &key) override { m_keys.append(key); }
-    QString rowKey(int index) const override { return m_keys.value(index - 1); }
-    int rowCount() const override { return static_cast<int>(m_keys.size()); }
-    void removeAllRows() override { m_keys.clear(); }
-    void selectRow(int) override {}
-
-private:
-    QStringList m_keys;
-};
 
 // The namespace's count of datagrams dropped for a full receive buffer.
 qint64 udpReceiveBufferErrors()
@@ -137,7 +124,8 @@ int main(int argc, char *argv[])
         sims.push_back(std::move(sim));
     }
     SessionState session;
-    PlainRows rows;
+    // No view: the benchmark measures the protocol and the collection.
+    KeyOnlyRows rows;
     BoardDiscovery discovery(session, rows);
     ConfigLink link(session);
     if (!link.bindUdp()) {

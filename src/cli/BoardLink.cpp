@@ -7,23 +7,8 @@
 
 namespace vorlane::cli {
 
-// The board list without a list: the command keeps only the collection's order.
-class BoardLink::Rows : public BoardListRows
-{
-public:
-    void addRow(int, const QString &key) override { m_keys.append(key); }
-    QString rowKey(int index) const override { return m_keys.value(index - 1); }
-    int rowCount() const override { return static_cast<int>(m_keys.size()); }
-    void removeAllRows() override { m_keys.clear(); }
-    void selectRow(int) override {}
-
-private:
-    QStringList m_keys;
-};
-
 BoardLink::BoardLink()
-    : m_rows(std::make_unique<Rows>())
-    , m_discovery(m_session, *m_rows)
+    : m_discovery(m_session, m_rows)
     , m_link(m_session)
 {
     QObject::connect(&m_link, &ConfigLink::searchReply, &m_link,

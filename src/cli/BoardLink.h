@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/BoardDiscovery.h"
+#include "discovery/KeyOnlyRows.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
 
@@ -43,10 +44,8 @@ public:
     static bool runUntil(const std::function<bool()> &done, int timeoutMs);
 
 private:
-    class Rows;
-
     SessionState m_session;
-    std::unique_ptr<Rows> m_rows;
+    KeyOnlyRows m_rows;
     BoardDiscovery m_discovery;
     ConfigLink m_link;
 };
