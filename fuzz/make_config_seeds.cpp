@@ -1,24 +1,13 @@
 // Writes the configuration reader's seed corpus: exports of a few records, with and without
 // the passwords, and texts that need the hex form, one file each, into the given directory.
 
+#include "SeedFiles.h"
 #include "config/ConfigFile.h"
-
-#include <QDir>
-#include <QFile>
-#include <cstdio>
 
 using namespace vorlane;
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fputs("usage: make_config_seeds DIR\n", stderr);
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(QStringLiteral(".")))
-        return 1;
-
     using F = BoardConfig::Field;
     BoardConfig record;
     record.setMac({0x02, 0x1A, 0x0B, 0xC4, 0x00, 0xFF});
@@ -38,18 +27,12 @@ int main(int argc, char *argv[])
     odd.setByte(F::DNSEnable, 2);
     odd.setByte(F::PPPoEID + 20, 0x41);
 
-    const QList<std::pair<const char *, QByteArray>> seeds = {
+    const fuzz::Seeds seeds = {
         {"plain", ConfigFile::toJson(record, false)},
         {"secrets", ConfigFile::toJson(record, true)},
         {"raw-values", ConfigFile::toJson(odd, true)},
         {"zero", ConfigFile::toJson(BoardConfig(), true)},
         {"record-bytes", odd.toBytes()},
     };
-    for (const auto &[name, bytes] : seeds) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size())
-            return 1;
-    }
-    return 0;
+    return fuzz::writeSeedFiles(argc, argv, "usage: make_config_seeds DIR\n", seeds);
 }

@@ -1,25 +1,14 @@
 // Writes the fuzz target's seed corpus: the messages of the protocol and their usual
 // deviations (short, long, gated, other tags), one file each, into the given directory.
 
+#include "SeedFiles.h"
 #include "protocol/BoardConfig.h"
 #include "protocol/Messages.h"
-
-#include <QDir>
-#include <QFile>
-#include <cstdio>
 
 using namespace vorlane;
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fputs("usage: make_seeds DIR\n", stderr);
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(QStringLiteral(".")))
-        return 1;
-
     using F = BoardConfig::Field;
     BoardConfig record;
     record.setMac({0x02, 0x1A, 0x0B, 0xC4, 0x00, 0xFF});
@@ -38,7 +27,7 @@ int main(int argc, char *argv[])
     gated.setByte(BoardConfig::UdpGateByte, 5);
 
     const QByteArray imin = taggedRecord(Tag::IMIN, record);
-    const QList<std::pair<const char *, QByteArray>> seeds = {
+    const fuzz::Seeds seeds = {
         {"find", findRequest()},
         {"imin", imin},
         {"imin-gated", taggedRecord(Tag::IMIN, gated)},
@@ -49,11 +38,5 @@ int main(int argc, char *argv[])
         {"firs", firsRequest(record)},
         {"prefix-70000", firmwareLengthPrefix(70000) + QByteArray(64, '\x5A')},
     };
-    for (const auto &[name, bytes] : seeds) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size())
-            return 1;
-    }
-    return 0;
+    return fuzz::writeSeedFiles(argc, argv, "usage: make_seeds DIR\n", seeds);
 }
