@@ -24,15 +24,8 @@ namespace {
 
 constexpr int FirmwareBytes = 2500; // three chunks: 1024, 1024, 452
 
-QString lab(int i)
-{
-    return BoardSimProcess::labBoardIps().value(i);
-}
-
-QString macOf(int i)
-{
-    return BoardSimProcess::defaultMac(lab(i));
-}
+constexpr auto lab = &BoardSimProcess::labBoardIp;
+constexpr auto macOf = &BoardSimProcess::labBoardMac;
 
 } // namespace
 

@@ -24,30 +24,9 @@ using F = BoardConfig::Field;
 
 namespace {
 
-QString lab(int i)
-{
-    return BoardSimProcess::labBoardIps().value(i);
-}
-
-// The MAC text of a simulated board with its default MAC: 02:00 and its address.
-QString defaultMac(int i)
-{
-    return BoardSimProcess::defaultMac(lab(i));
-}
-
-// "--board" arguments from "index:options" items, e.g. {"0:delay=80", "1"}.
-QStringList boards(const QStringList &items)
-{
-    QStringList args;
-    for (const QString &item : items) {
-        const qsizetype colon = item.indexOf(u':');
-        QString setup = lab(item.left(colon).toInt());
-        if (colon >= 0)
-            setup += u',' + item.mid(colon + 1);
-        args << u"--board"_s << setup;
-    }
-    return args;
-}
+constexpr auto lab = &BoardSimProcess::labBoardIp;
+constexpr auto defaultMac = &BoardSimProcess::labBoardMac;
+constexpr auto boards = &BoardSimProcess::labBoardArguments;
 
 // The record that a board reported in its first search reply.
 std::optional<BoardConfig> reported(BoardSimProcess &sim, int board)

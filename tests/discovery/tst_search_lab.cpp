@@ -18,30 +18,9 @@ using vorlane::test::FakeBoardRows;
 
 namespace {
 
-QString lab(int i)
-{
-    return BoardSimProcess::labBoardIps().value(i);
-}
-
-// The MAC text of a simulated board with its default MAC: 02:00 and its address.
-QString defaultMac(int i)
-{
-    return BoardSimProcess::defaultMac(lab(i));
-}
-
-// "--board" arguments from "index:options" items, e.g. {"0:delay=80", "1"}.
-QStringList boards(const QStringList &items)
-{
-    QStringList args;
-    for (const QString &item : items) {
-        const QStringList parts = item.split(QLatin1Char(':'));
-        QString setup = lab(parts[0].toInt());
-        if (parts.size() > 1)
-            setup += QLatin1Char(',') + QStringList(parts.mid(1)).join(QLatin1Char(':'));
-        args << QStringLiteral("--board") << setup;
-    }
-    return args;
-}
+constexpr auto lab = &BoardSimProcess::labBoardIp;
+constexpr auto defaultMac = &BoardSimProcess::labBoardMac;
+constexpr auto boards = &BoardSimProcess::labBoardArguments;
 
 // Runs the event loop until done() holds or the time is up, as the modal status window
 // would while it is open.

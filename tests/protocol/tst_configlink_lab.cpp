@@ -14,10 +14,7 @@ using vorlane::test::BoardSimProcess;
 
 namespace {
 
-QString lab(int i)
-{
-    return BoardSimProcess::labBoardIps().value(i);
-}
+constexpr auto lab = &BoardSimProcess::labBoardIp;
 
 QStringList board(int i, const QString &options = {})
 {

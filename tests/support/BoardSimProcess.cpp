@@ -45,6 +45,29 @@ QString BoardSimProcess::defaultMac(const QString &address)
     return parts.join(QLatin1Char(':'));
 }
 
+QString BoardSimProcess::labBoardIp(int i)
+{
+    return labBoardIps().value(i);
+}
+
+QString BoardSimProcess::labBoardMac(int i)
+{
+    return defaultMac(labBoardIp(i));
+}
+
+QStringList BoardSimProcess::labBoardArguments(const QStringList &items)
+{
+    QStringList arguments;
+    for (const QString &item : items) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        QString setup = labBoardIp(item.left(colon).toInt());
+        if (colon >= 0)
+            setup += QLatin1Char(',') + item.mid(colon + 1);
+        arguments << QStringLiteral("--board") << setup;
+    }
+    return arguments;
+}
+
 QStringList BoardSimProcess::netBoardIps(int net)
 {
     return qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_IPS").arg(net)))

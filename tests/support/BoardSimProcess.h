@@ -49,6 +49,12 @@ public:
     static QStringList netBoardIps(int net);
     // The MAC the simulator gives a board by default: 02:00 and its IPv4 address.
     static QString defaultMac(const QString &address);
+    // The lab's board i's address, and the MAC the simulator gives it by default.
+    static QString labBoardIp(int i);
+    static QString labBoardMac(int i);
+    // "--board" arguments for the lab's boards from "index[:options]" items, e.g.
+    // {"0:delay=80", "1"}.
+    static QStringList labBoardArguments(const QStringList &items);
 
     // Runs the next start() in lab network net's board namespace (through nsenter, with
     // --lab-net net, so --lab-boards takes that network's addresses); 0 for the lab itself.
