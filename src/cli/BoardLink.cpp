@@ -1,9 +1,7 @@
 #include "BoardLink.h"
 
 #include "discovery/BoardSearch.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "status/RunEventsUntil.h"
 
 namespace vorlane::cli {
 
@@ -26,22 +24,6 @@ bool BoardLink::open()
     return m_link.bindUdp(ConfigLink::ToolUdpPortDefault, QAbstractSocket::DontShareAddress);
 }
 
-bool BoardLink::runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress, int waitMs,
                                     const std::function<bool(const QList<BoardConfig> &)> &enough)
 {
@@ -56,7 +38,7 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
     SearchBoards(m_session, m_discovery, m_link, route, [&] {
         result.sent = true;
         bool linkStarted = false;
-        runUntil(
+        RunEventsUntil(
             [&] {
                 if (route.direct) {
                     linkStarted = linkStarted || m_link.isDirectOpen();

@@ -40,9 +40,6 @@ public:
     // The found boards with their adapters and warnings, as the window's list has them.
     BoardDiscovery &discovery() { return m_discovery; }
 
-    // Runs the event loop until done() holds or timeoutMs have passed; done() decides.
-    static bool runUntil(const std::function<bool()> &done, int timeoutMs);
-
 private:
     SessionState m_session;
     KeyOnlyRows m_rows;

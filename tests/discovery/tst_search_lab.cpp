@@ -5,12 +5,11 @@
 #include "FakeBoardRows.h"
 #include "LabGuard.h"
 #include "discovery/BoardSearch.h"
+#include "status/RunEventsUntil.h"
 #include "status/StatusSession.h"
 
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace vorlane;
 using vorlane::test::BoardSimProcess;
@@ -21,24 +20,6 @@ namespace {
 constexpr auto lab = &BoardSimProcess::labBoardIp;
 constexpr auto defaultMac = &BoardSimProcess::labBoardMac;
 constexpr auto boards = &BoardSimProcess::labBoardArguments;
-
-// Runs the event loop until done() holds or the time is up, as the modal status window
-// would while it is open.
-bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 // The tool's side of a search or write: the session, the list, the discovery procedures
 // and the two sockets, wired as the main window wires them.
@@ -63,7 +44,7 @@ struct LabTool
                 int timeoutMs = 3000)
     {
         SearchBoards(session, discovery, link, route, [&] {
-            runEventsUntil(windowDone, timeoutMs);
+            RunEventsUntil(windowDone, timeoutMs);
             session.operationState = Idle; // the Close button
         });
     }
@@ -305,7 +286,7 @@ void TestSearchLab::writeConfirmation()
                (direct ? !tool.link.isDirectOpen() || is(QStringLiteral("drop"))
                        : !tool.link.udpSocket().hasPendingDatagrams());
     };
-    const bool answered = runEventsUntil(
+    const bool answered = RunEventsUntil(
         [&] { return tool.session.operationState == WriteDone || boardDone(); }, 3000);
     QVERIFY(answered);
     if (!confirmed)
@@ -375,7 +356,7 @@ void TestSearchLab::directRequestThatCannotStart()
         opened = true;
         StatusSession status(tool.session);
         status.ShowMsg();
-        runEventsUntil([&] { return status.isFinished(); }, 3000);
+        RunEventsUntil([&] { return status.isFinished(); }, 3000);
         outcome = status.text();
         status.cmdOK_Click();
     });
