@@ -35,10 +35,7 @@ using vorlane::test::StatusWindowCloser;
 
 namespace {
 
-QString net(int network, int i)
-{
-    return BoardSimProcess::netBoardIps(network).value(i);
-}
+constexpr auto net = &BoardSimProcess::netBoardIp;
 
 // Runs `ip ARGS` in the lab's own namespace.
 bool ip(const QStringList &arguments)

@@ -20,10 +20,7 @@ using vorlane::test::VorlaneRun;
 
 namespace {
 
-QString net(int network, int i)
-{
-    return BoardSimProcess::netBoardIps(network).value(i);
-}
+constexpr auto net = &BoardSimProcess::netBoardIp;
 
 QString repeated(const QString &mac)
 {

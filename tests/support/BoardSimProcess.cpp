@@ -45,6 +45,11 @@ QString BoardSimProcess::defaultMac(const QString &address)
     return parts.join(QLatin1Char(':'));
 }
 
+QString BoardSimProcess::netBoardIp(int net, int i)
+{
+    return netBoardIps(net).value(i);
+}
+
 QString BoardSimProcess::labBoardIp(int i)
 {
     return labBoardIps().value(i);

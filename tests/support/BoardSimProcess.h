@@ -47,6 +47,8 @@ public:
     // The board addresses of lab network net's board namespace (lab-run --board-ns NET=N),
     // LAB_NET<NET>_IPS.
     static QStringList netBoardIps(int net);
+    // Board i's address on lab network net.
+    static QString netBoardIp(int net, int i);
     // The MAC the simulator gives a board by default: 02:00 and its IPv4 address.
     static QString defaultMac(const QString &address);
     // The lab's board i's address, and the MAC the simulator gives it by default.
