@@ -155,27 +155,27 @@ std::optional<Command::SearchOptions> Command::searchOptions(const QCommandLineP
     return SearchOptions{*direct, *wait};
 }
 
-std::optional<BoardSpec> Command::parseBoard(const QString &text)
+std::optional<BoardSelector> Command::parseBoard(const QString &text)
 {
-    auto spec = BoardSpec::parse(text);
-    if (!spec)
+    auto selector = BoardSelector::parse(text);
+    if (!selector)
         notABoard(text);
-    return spec;
+    return selector;
 }
 
 std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const QString &board,
                                                 const QCommandLineParser &parser, int &status)
 {
-    const auto spec = parseBoard(board);
-    const auto options = spec ? searchOptions(parser) : std::nullopt;
+    const auto selector = parseBoard(board);
+    const auto options = selector ? searchOptions(parser) : std::nullopt;
     if (!options) {
         status = BadUsage;
         return std::nullopt;
     }
-    return locateBoard(link, *spec, *options, status);
+    return locateBoard(link, *selector, *options, status);
 }
 
-std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSpec &spec,
+std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSelector &selector,
                                                 const SearchOptions &options, int &status)
 {
     if (!link.open()) {
@@ -185,15 +185,15 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSpec
     const BoardLink::Search search =
         link.search(options.direct, options.waitMs, [&](const auto &boards) {
             // A MAC names one board at most; an IP may be reported by more than one.
-            return spec.isMac() &&
+            return selector.isMac() &&
                    std::any_of(boards.begin(), boards.end(),
-                               [&](const BoardConfig &record) { return spec.matches(record); });
+                               [&](const BoardConfig &record) { return selector.matches(record); });
         });
     if (!search.sent) {
         status = fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
         return std::nullopt;
     }
-    const BoardLookup lookup = findBoard(search.boards, spec);
+    const BoardLookup lookup = findBoard(search.boards, selector);
     if (!lookup.board) {
         status = fail(BoardNotFound, lookup.problem);
         return std::nullopt;

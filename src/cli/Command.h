@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BoardLink.h"
-#include "BoardSpec.h"
+#include "BoardSelector.h"
 #include "ExitStatus.h"
 
 #include <QCommandLineOption>
@@ -72,11 +72,11 @@ protected:
     };
     std::optional<SearchOptions> searchOptions(const QCommandLineParser &parser);
     // One BOARD argument, or notABoard reported.
-    std::optional<BoardSpec> parseBoard(const QString &text);
+    std::optional<BoardSelector> parseBoard(const QString &text);
 
-    // Binds port 5001, searches and picks the one board that spec names. On failure it
+    // Binds port 5001, searches and picks the one board that selector names. On failure it
     // reports and sets status.
-    std::optional<BoardConfig> locateBoard(BoardLink &link, const BoardSpec &spec,
+    std::optional<BoardConfig> locateBoard(BoardLink &link, const BoardSelector &selector,
                                            const SearchOptions &options, int &status);
     // The same after parsing the BOARD text, --direct and --wait, in that order.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const QString &board,

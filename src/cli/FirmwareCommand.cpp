@@ -91,34 +91,34 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, FirmwareText::missingFile(file));
     if (QFileInfo(file).size() > MaxFirmwareLength)
         return fail(BadUsage, FirmwareText::fileTooLarge(file));
-    QList<BoardSpec> specs;
+    QList<BoardSelector> selectors;
     for (const QString &text : positional.mid(1)) {
-        const auto spec = parseBoard(text);
-        if (!spec)
+        const auto selector = parseBoard(text);
+        if (!selector)
             return BadUsage;
-        specs.append(*spec);
+        selectors.append(*selector);
     }
     const auto options = searchOptions(parser);
     if (!options)
         return BadUsage;
     const std::optional<QString> &direct = options->direct;
-    if (direct && specs.size() != 1)
+    if (direct && selectors.size() != 1)
         return fail(BadUsage, QStringLiteral("--direct vale para um só Vorlane"));
 
     BoardLink link;
     if (!link.open())
         return portBusy();
     const BoardLink::Search search = link.search(direct, options->waitMs, [&](const auto &boards) {
-        return std::all_of(specs.begin(), specs.end(), [&](const BoardSpec &spec) {
-            return spec.isMac() && findBoard(boards, spec).board.has_value();
+        return std::all_of(selectors.begin(), selectors.end(), [&](const BoardSelector &selector) {
+            return selector.isMac() && findBoard(boards, selector).board.has_value();
         });
     });
     if (!search.sent)
         return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
     // Every board is known before anything is sent to any of them.
     std::vector<std::unique_ptr<BoardUpload>> uploads;
-    for (const BoardSpec &spec : std::as_const(specs)) {
-        const BoardLookup lookup = findBoard(search.boards, spec);
+    for (const BoardSelector &selector : std::as_const(selectors)) {
+        const BoardLookup lookup = findBoard(search.boards, selector);
         if (!lookup.board)
             return fail(BoardNotFound, lookup.problem);
         const bool named = std::any_of(uploads.begin(), uploads.end(), [&](const auto &upload) {

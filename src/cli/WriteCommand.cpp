@@ -81,8 +81,8 @@ int WriteCommand::run(const QCommandLineParser &parser)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane write --help)"));
-    const auto spec = parseBoard(positional.constFirst());
-    if (!spec)
+    const auto selector = parseBoard(positional.constFirst());
+    if (!selector)
         return BadUsage;
     const QStringList settings = parser.values(setOption());
     if (!parser.isSet(fromOption()) && settings.isEmpty())
@@ -118,7 +118,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     int status = Success;
-    const auto board = locateBoard(link, *spec, *options, status);
+    const auto board = locateBoard(link, *selector, *options, status);
     if (!board)
         return status;
 

@@ -1,7 +1,7 @@
 // How a BOARD named on the command line is read and matched against the boards that
 // answered: a MAC in either case and separator, or the IP that a board reports.
 
-#include "cli/BoardSpec.h"
+#include "cli/BoardSelector.h"
 
 #include <QTest>
 
@@ -21,7 +21,7 @@ BoardConfig board(std::uint8_t last, Ipv4Bytes ip)
 
 } // namespace
 
-class TestBoardSpec : public QObject
+class TestBoardSelector : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private Q_SLOTS:
     void lookup();
 };
 
-void TestBoardSpec::lookup_data()
+void TestBoardSelector::lookup_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
@@ -50,24 +50,24 @@ void TestBoardSpec::lookup_data()
     QTest::newRow("host name") << u"board.example"_s << false << 0 << QString();
 }
 
-void TestBoardSpec::lookup()
+void TestBoardSelector::lookup()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(int, found);
     QFETCH(QString, problem);
-    const auto spec = BoardSpec::parse(text);
-    QCOMPARE(spec.has_value(), valid);
-    if (!spec)
+    const auto selector = BoardSelector::parse(text);
+    QCOMPARE(selector.has_value(), valid);
+    if (!selector)
         return;
     const QList<BoardConfig> boards{board(0x0B, {10, 77, 0, 11}), board(0x0C, {10, 77, 0, 12}),
                                     board(0x0D, {10, 77, 0, 11})};
-    const BoardLookup lookup = findBoard(boards, *spec);
+    const BoardLookup lookup = findBoard(boards, *selector);
     QCOMPARE(lookup.problem, problem);
     QCOMPARE(lookup.board.has_value(), found != 0);
     if (lookup.board)
         QCOMPARE(int(lookup.board->mac()[5]), found);
 }
 
-QTEST_GUILESS_MAIN(TestBoardSpec)
-#include "tst_boardspec.moc"
+QTEST_GUILESS_MAIN(TestBoardSelector)
+#include "tst_boardselector.moc"

@@ -10,12 +10,12 @@ namespace vorlane::cli {
 
 // A board named on the command line: its MAC text, or the IP that the board reports in
 // its record.
-class BoardSpec
+class BoardSelector
 {
 public:
     // nullopt when the text is neither a MAC (02:1A:0B:C4:00:FF, either case, ":" or "-")
     // nor a dotted IPv4 address.
-    static std::optional<BoardSpec> parse(const QString &text);
+    static std::optional<BoardSelector> parse(const QString &text);
 
     bool isMac() const { return m_isMac; }
     // The normalised text: the MAC text, or the address without leading zeros.
@@ -30,11 +30,11 @@ private:
 struct BoardLookup
 {
     std::optional<BoardConfig> board;
-    // Set when the spec names no board, or an IP that more than one board reports.
+    // Set when the selector names no board, or an IP that more than one board reports.
     QString problem;
 };
 
-// Finds the one board that the spec names among those that answered.
-BoardLookup findBoard(const QList<BoardConfig> &boards, const BoardSpec &spec);
+// Finds the one board that the selector names among those that answered.
+BoardLookup findBoard(const QList<BoardConfig> &boards, const BoardSelector &selector);
 
 } // namespace vorlane::cli

@@ -1,4 +1,4 @@
-#include "BoardSpec.h"
+#include "BoardSelector.h"
 
 #include "net/DottedAddress.h"
 
@@ -6,51 +6,51 @@
 
 namespace vorlane::cli {
 
-std::optional<BoardSpec> BoardSpec::parse(const QString &text)
+std::optional<BoardSelector> BoardSelector::parse(const QString &text)
 {
     static const QRegularExpression mac(QStringLiteral("^[0-9A-Fa-f]{2}([:-][0-9A-Fa-f]{2}){5}$"));
-    BoardSpec spec;
+    BoardSelector selector;
     if (mac.match(text).hasMatch()) {
-        spec.m_isMac = true;
-        spec.m_text = text.toUpper().replace(QLatin1Char('-'), QLatin1Char(':'));
-        return spec;
+        selector.m_isMac = true;
+        selector.m_text = text.toUpper().replace(QLatin1Char('-'), QLatin1Char(':'));
+        return selector;
     }
     if (const auto address = ParseDottedAddress(text)) {
-        spec.m_text = QStringLiteral("%1.%2.%3.%4")
-                          .arg((*address)[0])
-                          .arg((*address)[1])
-                          .arg((*address)[2])
-                          .arg((*address)[3]);
-        return spec;
+        selector.m_text = QStringLiteral("%1.%2.%3.%4")
+                              .arg((*address)[0])
+                              .arg((*address)[1])
+                              .arg((*address)[2])
+                              .arg((*address)[3]);
+        return selector;
     }
     return std::nullopt;
 }
 
-bool BoardSpec::matches(const BoardConfig &record) const
+bool BoardSelector::matches(const BoardConfig &record) const
 {
     if (m_isMac)
         return record.macText() == m_text;
     return record.addressText(BoardConfig::Field::IP) == m_text;
 }
 
-BoardLookup findBoard(const QList<BoardConfig> &boards, const BoardSpec &spec)
+BoardLookup findBoard(const QList<BoardConfig> &boards, const BoardSelector &selector)
 {
     BoardLookup lookup;
     QStringList macs;
     for (const BoardConfig &record : boards) {
-        if (!spec.matches(record))
+        if (!selector.matches(record))
             continue;
         macs << record.macText();
         if (!lookup.board)
             lookup.board = record;
     }
     if (macs.isEmpty()) {
-        lookup.problem = QStringLiteral("Nenhum Vorlane respondeu como %1.").arg(spec.text());
+        lookup.problem = QStringLiteral("Nenhum Vorlane respondeu como %1.").arg(selector.text());
     } else if (macs.size() > 1) {
         lookup.board.reset();
         lookup.problem = QStringLiteral("%1 Vorlanes informam o IP %2 (%3); indique o MAC.")
                              .arg(macs.size())
-                             .arg(spec.text(), macs.join(QStringLiteral(", ")));
+                             .arg(selector.text(), macs.join(QStringLiteral(", ")));
     }
     return lookup;
 }
