@@ -1,5 +1,6 @@
 #include "RecordFields.h"
 
+#include "discovery/BoardCaptions.h"
 #include "editor/FieldReaders.h"
 #include "protocol/TextCodec.h"
 
@@ -14,10 +15,9 @@ namespace {
 using F = BoardConfig::Field;
 using K = RecordField::Kind;
 
-const QStringList ClientModeNames{QStringLiteral("Cliente"), QStringLiteral("Misto"),
-                                  QStringLiteral("Servidor")};
-const QStringList IpMethodNames{QStringLiteral("Estático"), QStringLiteral("DHCP"),
-                                QStringLiteral("PPPoE")};
+// Indexed by code, as the option buttons are named.
+const QStringList ClientModeNames{clientModeCaption(0), clientModeCaption(1), clientModeCaption(2)};
+const QStringList IpMethodNames{ipMethodCaption(0), ipMethodCaption(1), ipMethodCaption(2)};
 const QStringList ParityNames{QStringLiteral("Nenhum"), QStringLiteral("Ímpar"),
                               QStringLiteral("Par")};
 const QStringList FlowNames{QStringLiteral("Nenhum"), QStringLiteral("Xon/Xoff"),
@@ -460,8 +460,7 @@ QString fieldDisplayText(const BoardConfig &record, const RecordField &field)
         return decimalText(record.u16(field.offset));
     case K::Flag: {
         if (field.offset == F::Connect)
-            return record.connected() ? QStringLiteral("Conectado")
-                                      : QStringLiteral("Não Conectado");
+            return connectionText(record);
         // The editor's reading: some flags count only at 1, others for anything but 0.
         bool on = byte == 1;
         if (field.offset == F::SCfgEnable || field.offset == F::TCPPassEnable)

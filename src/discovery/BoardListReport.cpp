@@ -7,11 +7,6 @@ namespace {
 
 using F = BoardConfig::Field;
 
-QString unknownCaption(std::uint8_t code)
-{
-    return QStringLiteral("desconhecido (%1)").arg(code);
-}
-
 QString csvField(const QString &text)
 {
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
@@ -23,34 +18,6 @@ QString csvField(const QString &text)
 }
 
 } // namespace
-
-QString clientModeCaption(std::uint8_t code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("Cliente");
-    case 1:
-        return QStringLiteral("Misto");
-    case 2:
-        return QStringLiteral("Servidor");
-    default:
-        return unknownCaption(code);
-    }
-}
-
-QString ipMethodCaption(std::uint8_t code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("Estático");
-    case 1:
-        return QStringLiteral("DHCP");
-    case 2:
-        return QStringLiteral("PPPoE");
-    default:
-        return unknownCaption(code);
-    }
-}
 
 QString adapterText(const BoardOrigin &origin)
 {
@@ -76,7 +43,7 @@ QStringList boardDetails(const BoardConfig &record, const BoardOrigin &origin)
         QStringLiteral("Versão: ") + record.versionText(),
         QStringLiteral("Modo: ") + clientModeCaption(record.byte(F::ClientMode)),
         QStringLiteral("Método IP: ") + ipMethodCaption(record.byte(F::IPMethod)),
-        record.connected() ? QStringLiteral("Conectado") : QStringLiteral("Não Conectado"),
+        connectionText(record),
     };
     if (const QString adapter = adapterText(origin); !adapter.isEmpty())
         lines << QStringLiteral("Adaptador: ") + adapter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardCaptions.h"
 #include "BoardOrigin.h"
 #include "protocol/BoardConfig.h"
 
@@ -20,11 +21,6 @@ struct ListedBoard
     BoardConfig record;
     BoardOrigin origin;
 };
-
-// Captions of the option buttons: "Cliente", "Misto", "Servidor"; "Estático", "DHCP",
-// "PPPoE". A code without a button reads "desconhecido (N)".
-QString clientModeCaption(std::uint8_t code);
-QString ipMethodCaption(std::uint8_t code);
 
 // "<name> (<address>)" of the adapter the board answered on; empty without one.
 QString adapterText(const BoardOrigin &origin);

@@ -2,6 +2,7 @@
 
 #include "FieldReaders.h"
 #include "discovery/BoardDiscovery.h"
+#include "discovery/BoardCaptions.h"
 
 namespace vorlane {
 namespace {
@@ -86,8 +87,7 @@ bool showRecord(const BoardConfig &r, SettingsView &view)
     view.setText(Text::PppoeId, fieldText(r, F::PPPoEID, BoardConfig::PPPoEIDWidth));
     view.setText(Text::PppoePass, fieldText(r, F::PPPoEPass, BoardConfig::PPPoEPassWidth));
     view.setChecked(Check::UdpMode, r.udpMode());
-    view.setText(Text::Connect,
-                 r.connected() ? QStringLiteral("Conectado") : QStringLiteral("Não Conectado"));
+    view.setText(Text::Connect, connectionText(r));
     view.setText(Text::IP, r.addressText(F::IP));
     view.setText(Text::Subnet, r.addressText(F::Subnet));
     view.setText(Text::Gateway, r.addressText(F::GW));
