@@ -558,6 +558,9 @@ void MainWindowTest::failedDisplayFocusesTheControl()
     QCOMPARE(m_services->infos, QStringList{failure});
     QCOMPARE(tabs->currentIndex(), 1);
     QCOMPARE(m_window->editor().tabIndex(), 2);
+    // The window has the focus again once the status window has gone.
+    QCOMPARE(m_window->focusWidget(), child<QWidget>("cboFlow"));
+    m_window->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>("cboFlow"));
 
     // A row that shows completely leaves the focus where it is.
