@@ -25,8 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalvor Automação Industrial <packages@kal
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so not found in the binaries: the SVG artwork's image plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+# Loaded at run time, so not found in the binaries: the SVG artwork's image plugin, and
+# Qt's own texts (dialog buttons, the command line's parser) in Brazilian Portuguese.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 # setcap, for the helper's capability; metric-compatible Arial and Courier New.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin, fonts-liberation")
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE

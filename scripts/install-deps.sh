@@ -9,6 +9,7 @@ packages=(
     qt6-svg-dev                                      # the SVG artwork of the windows
     qt6-base-private-dev                             # the accessibility test turns Qt's on offscreen
     fonts-liberation                                 # metric-compatible Arial and Courier New
+    qt6-translations-l10n                            # Qt's own texts in Brazilian Portuguese
     iproute2 util-linux procps                       # the test lab: ip, unshare, nsenter, sysctl
     libcap2-bin                                      # setcap, getcap: the ping helper's capability
     dpkg-dev file binutils                           # the package: dependencies from the binaries

@@ -1,5 +1,7 @@
 #include "ConfigFileDialogs.h"
 
+#include "firmware/FileDialogFolder.h"
+
 #include <QFileDialog>
 
 namespace vorlane {
@@ -13,7 +15,7 @@ QString runDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &t
                   const QString &name, const QString &filter = ConfigFilter,
                   const QString &suffix = QStringLiteral("json"))
 {
-    QFileDialog dialog(owner, title, QString(), filter);
+    QFileDialog dialog(owner, title, FileDialogFolder::current(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
@@ -21,7 +23,7 @@ QString runDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &t
     dialog.setDefaultSuffix(suffix);
     dialog.setHistory({});
     dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (FileDialogFolder::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }

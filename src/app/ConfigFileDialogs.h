@@ -8,7 +8,8 @@ class QWidget;
 namespace vorlane {
 
 // The file dialogs of the board list's menu: the configuration export and import, and the
-// list saved as CSV. They keep nothing between runs. Tests replace them.
+// list saved as CSV. They open where the user last went in a file dialog of this run
+// (FileDialogFolder) and keep nothing between runs. Tests replace them.
 struct ConfigFileDialogs
 {
     // The file to save to, suggested by name; empty when the user cancelled.

@@ -1,6 +1,6 @@
 #include "FirewallShortcut.h"
 
-#include "InfoBox.h"
+#include "protocol/ConfigLink.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,13 +28,17 @@ firewallCommand(const std::function<QString(const QString &)> &findProgram)
 #endif
 }
 
-void openFirewallSettings()
+void openFirewallSettings(const std::function<void(const QString &)> &tell,
+                          const std::function<QString(const QString &)> &findProgram)
 {
-    const auto command = firewallCommand();
+    const auto command = firewallCommand(findProgram);
     if (!command) {
-        ShowInfo(QStringLiteral(
-            "Nenhum programa de configuração de firewall foi encontrado neste computador "
-            "(procurados: firewall-config, gufw)."));
+        tell(QStringLiteral(
+                 "Nenhum programa de configuração de firewall foi encontrado neste computador "
+                 "(procurados: firewall-config, gufw).\r\n"
+                 "Os Vorlanes respondem à porta UDP %1 deste computador: libere-a no firewall "
+                 "para que as procuras os encontrem.")
+                 .arg(ConfigLink::ToolUdpPortDefault));
         return;
     }
     // The tool neither waits for the settings program nor looks at how it started.

@@ -21,7 +21,9 @@ struct FirewallCommand
 std::optional<FirewallCommand>
 firewallCommand(const std::function<QString(const QString &)> &findProgram = {});
 
-// Starts the firewall settings; when the platform has none installed, says so.
-void openFirewallSettings();
+// Starts the firewall settings; when the platform has none installed, tells the user
+// (through tell) what to open by hand: the port the boards answer to.
+void openFirewallSettings(const std::function<void(const QString &)> &tell,
+                          const std::function<QString(const QString &)> &findProgram = {});
 
 } // namespace vorlane

@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "BoardListMenu.h"
+#include "BoardTree.h"
 #include "BuildInfo.h"
 #include "FirewallShortcut.h"
 #include "KeyboardOrder.h"
@@ -107,7 +108,9 @@ MainWindow::MainWindow(QWidget *parent)
         showBoard(item->text(0));
     };
     connect(ui->ListBoards, &QTreeWidget::itemClicked, this, takeRow);
+    connect(ui->ListBoards, &BoardTree::rowMovedByKey, this, takeRow);
     new RowActivationKeys(*ui->ListBoards, takeRow);
+    m_editor->setShowTab([this](int n) { ui->TabStrip1->setCurrentIndex(n - 1); });
     connect(ui->TabStrip1, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             m_editor->switchToTab(index + 1);
@@ -143,8 +146,10 @@ CommandServices &MainWindow::windowServices()
 
 void MainWindow::showBoard(const QString &key)
 {
-    if (!m_editor->showBoard(m_session, *m_discovery, key))
-        services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    if (m_editor->showBoard(m_session, *m_discovery, key))
+        return;
+    services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    m_editor->focusDisplayStop();
 }
 
 void MainWindow::exportConfiguration(const QString &key)
@@ -198,8 +203,10 @@ void MainWindow::importConfiguration(const QString &key)
     // user writes the result with "Gravar".
     m_session.currentRecord =
         ConfigFile::applyTemplate(*reading.contents, m_session.currentRecord, false);
-    if (!m_editor->showRecord(m_session.currentRecord))
-        services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    if (m_editor->showRecord(m_session.currentRecord))
+        return;
+    services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    m_editor->focusDisplayStop();
 }
 
 void MainWindow::load(const LoadOptions &options)
@@ -274,7 +281,7 @@ void MainWindow::dispatch(const QString &key)
     else if (key == QLatin1String(KeyPing))
         showPing();
     else if (key == QLatin1String(KeyFirewall))
-        openFirewallSettings();
+        openFirewallSettings([this](const QString &text) { services().showInfo(text); });
 }
 
 void MainWindow::SearchBoards()
@@ -284,6 +291,8 @@ void MainWindow::SearchBoards()
         status.ShowMsg();
         services().runStatusWindow(status, [] {});
     });
+    // The first board's display ran while the window took no input.
+    m_editor->focusDisplayStop();
 }
 
 void MainWindow::WriteSettings()

@@ -8,8 +8,8 @@ class QTreeWidgetItem;
 
 namespace vorlane {
 
-// Enter or Space on the list's current row does what a click on it does; the arrow keys
-// keep only moving the current row.
+// Enter or Space on the list's current row does what a click on it does, also for the row
+// already in the editor (the keys that move the current row: BoardTree).
 class RowActivationKeys : public QObject
 {
 public:

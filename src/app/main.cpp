@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QtTranslation.h"
 #include "RunOnlySettings.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlane Configuration Tool"));
+    vorlane::installQtTranslation(app);
     const vorlane::RunOnlySettings settings;
 
     vorlane::MainWindow window;

@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "net/DottedAddress.h"
 
+#include <QCoreApplication>
+
 namespace vorlane::cli {
 namespace {
 
@@ -64,10 +66,13 @@ QString Command::helpText()
     parser.addOption(helpOption());
     addOptions(parser);
     QString options = parser.helpText();
-    const qsizetype at = options.indexOf(QLatin1String("Options:"));
+    // The parser's headings, in the language of Qt's translation when one is loaded.
+    const QString optionsHeading = QCoreApplication::translate("QCommandLineParser", "Options:");
+    const qsizetype at = options.indexOf(optionsHeading);
     options = at >= 0 ? options.mid(at) : QString();
-    options.replace(QLatin1String("Options:"), QStringLiteral("Opções:"));
-    options.replace(QLatin1String("Arguments:"), QLatin1String("Argumentos:"));
+    options.replace(optionsHeading, QStringLiteral("Opções:"));
+    options.replace(QCoreApplication::translate("QCommandLineParser", "Arguments:"),
+                    QLatin1String("Argumentos:"));
     return QStringLiteral("Uso: vorlane %1\n\n%2\n\n%3").arg(synopsis(), description(), options);
 }
 

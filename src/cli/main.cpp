@@ -1,4 +1,5 @@
 #include "VorlaneCli.h"
+#include "app/QtTranslation.h"
 
 #include <QCoreApplication>
 
@@ -6,5 +7,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorlane"));
+    vorlane::installQtTranslation(app);
     return vorlane::cli::runVorlane(QCoreApplication::arguments());
 }

@@ -1,8 +1,8 @@
 #include "RecordDisplay.h"
 
 #include "FieldReaders.h"
-#include "discovery/BoardDiscovery.h"
 #include "discovery/BoardCaptions.h"
+#include "discovery/BoardDiscovery.h"
 
 namespace vorlane {
 namespace {
@@ -77,7 +77,7 @@ SettingsView::TcpPasswordBlock tcpPasswordBlock(const BoardConfig &record)
     return block;
 }
 
-bool showRecord(const BoardConfig &r, SettingsView &view)
+DisplayResult showRecord(const BoardConfig &r, SettingsView &view)
 {
     view.setText(Text::Version, r.versionText());
     view.setChecked(Check::Debug, r.debugOutputOn());
@@ -94,7 +94,7 @@ bool showRecord(const BoardConfig &r, SettingsView &view)
     view.setText(Text::Port, decimalText(r.u16(F::Port)));
     const std::uint8_t clientMode = r.byte(F::ClientMode);
     if (clientMode > 2)
-        return false;
+        return {DisplayStop::ClientMode};
     view.selectClientMode(clientMode);
     view.setText(Text::DnsServerIP, r.addressText(F::DNSServerIP));
     view.setText(Text::ServerDomain, fieldText(r, F::ServerDomain, BoardConfig::ServerDomainWidth));
@@ -109,44 +109,47 @@ bool showRecord(const BoardConfig &r, SettingsView &view)
     // A speed code outside the table shows as the first entry, 1200.
     const int speed = findData(view, List::Speed, r.byte(F::Speed));
     if (!select(view, List::Speed, speed < 0 ? 0 : speed))
-        return false;
+        return {DisplayStop::Speed};
     // Selecting the data bits rebuilds the parity list before the parity is looked up.
     if (!select(view, List::DataBits,
                 findText(view, List::DataBits, QString::number(r.byte(F::DataBits)))))
-        return false;
+        return {DisplayStop::DataBits};
     if (!select(view, List::StopBits,
                 findText(view, List::StopBits, QString::number(r.byte(F::StopBits)))))
-        return false;
+        return {DisplayStop::StopBits};
     if (!select(view, List::Parity, findText(view, List::Parity, parityText(r.byte(F::Parity)))))
-        return false;
+        return {DisplayStop::Parity};
     const std::uint8_t flow = r.byte(F::Flow);
     if (flow > 2 || !select(view, List::Flow, flow))
-        return false;
+        return {DisplayStop::Flow};
 
     view.applySerialConfigGate(serialConfigBlock(r));
     view.applyTcpPasswordGate(tcpPasswordBlock(r));
-    return true;
+    return {};
 }
 
-bool displayRecord(const BoardConfig &record, SettingsView &view)
+DisplayResult displayRecord(const BoardConfig &record, SettingsView &view)
 {
-    const bool shown = showRecord(record, view);
+    const DisplayResult shown = showRecord(record, view);
     if (!shown)
         select(view, List::Flow, 0);
     return shown;
 }
 
 bool displayBoard(SessionState &session, BoardDiscovery &discovery, SettingsView &view,
-                  const QString &key)
+                  const QString &key, std::optional<DisplayStop> *stop)
 {
-    bool shown = discovery.TakeBoard(key);
-    if (shown) {
+    DisplayResult shown;
+    const bool taken = discovery.TakeBoard(key);
+    if (taken) {
         const BoardConfig record = session.currentRecord;
         shown = showRecord(record, view);
     }
-    if (!shown)
+    if (stop)
+        *stop = shown.stop;
+    if (!taken || !shown)
         select(view, List::Flow, 0);
-    return shown;
+    return taken && shown;
 }
 
 } // namespace vorlane

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace vorlane {
 
@@ -85,21 +86,40 @@ public:
 SettingsView::SerialConfigBlock serialConfigBlock(const BoardConfig &record);
 SettingsView::TcpPasswordBlock tcpPasswordBlock(const BoardConfig &record);
 
+// The control at which a display stopped: the one that cannot show its field.
+enum class DisplayStop
+{
+    ClientMode,
+    Speed,
+    DataBits,
+    StopBits,
+    Parity,
+    Flow,
+};
+
+// A display's outcome: complete (true), or stopped at a control.
+struct DisplayResult
+{
+    std::optional<DisplayStop> stop;
+    explicit operator bool() const { return !stop; }
+};
+
 // Sets every control from record in the display's fixed order, then applies the two
-// version gates. False at the first field that the controls cannot show; the controls
+// version gates. Stops at the first field that the controls cannot show; the controls
 // before it show record, the rest (and both blocks) keep what they showed.
-bool showRecord(const BoardConfig &record, SettingsView &view);
+DisplayResult showRecord(const BoardConfig &record, SettingsView &view);
 
 // Shows a record that is not a stored board's (an imported file laid over the board's):
 // showRecord, and on failure the flow list falls back to its first entry as in the
-// row-click handling. False on failure; the caller tells the user.
-bool displayRecord(const BoardConfig &record, SettingsView &view);
+// row-click handling. The caller tells the user of a failure.
+DisplayResult displayRecord(const BoardConfig &record, SettingsView &view);
 
 // The row-click handling: takes the board under key into the session and the controls.
 // On failure the flow list falls back to its first entry and the caller tells the user
-// with DisplayFailureMessage; the session keeps the board as selected.
+// with DisplayFailureMessage; the session keeps the board as selected. A key that is not
+// listed fails without a control to blame.
 bool displayBoard(SessionState &session, BoardDiscovery &discovery, SettingsView &view,
-                  const QString &key);
+                  const QString &key, std::optional<DisplayStop> *stop = nullptr);
 inline constexpr char16_t DisplayFailureMessage[] = u"Valor de parâmetro inválido.";
 
 } // namespace vorlane

@@ -79,12 +79,61 @@ QFrame *SettingsEditor::frameTab(int index) const
 
 bool SettingsEditor::showBoard(SessionState &session, BoardDiscovery &discovery, const QString &key)
 {
-    return displayBoard(session, discovery, *m_view, key);
+    return displayBoard(session, discovery, *m_view, key, &m_displayStop);
 }
 
 bool SettingsEditor::showRecord(const BoardConfig &record)
 {
-    return displayRecord(record, *m_view);
+    const DisplayResult shown = displayRecord(record, *m_view);
+    m_displayStop = shown.stop;
+    return bool(shown);
+}
+
+bool SettingsEditor::focusDisplayStop()
+{
+    if (!m_displayStop)
+        return false;
+    QWidget *control = nullptr;
+    switch (*m_displayStop) {
+    case DisplayStop::ClientMode:
+        // No button stands for the code: the group's selected button, or its first.
+        control = m_form->clientModeButton(0);
+        for (int code = 0; code <= 2; ++code) {
+            if (m_form->clientModeButton(code)->isChecked())
+                control = m_form->clientModeButton(code);
+        }
+        break;
+    case DisplayStop::Speed:
+        control = m_view->list(SettingsView::List::Speed);
+        break;
+    case DisplayStop::DataBits:
+        control = m_view->list(SettingsView::List::DataBits);
+        break;
+    case DisplayStop::StopBits:
+        control = m_view->list(SettingsView::List::StopBits);
+        break;
+    case DisplayStop::Parity:
+        control = m_view->list(SettingsView::List::Parity);
+        break;
+    case DisplayStop::Flow:
+        control = m_view->list(SettingsView::List::Flow);
+        break;
+    }
+    if (!control->window()->isEnabled())
+        return false;
+    for (int n = 1; n <= 3; ++n) {
+        if (!frameTab(n)->isAncestorOf(control))
+            continue;
+        if (m_showTab)
+            m_showTab(n);
+        else
+            switchToTab(n);
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    if (control->window()->focusWidget() != control)
+        return false;
+    m_displayStop.reset();
+    return true;
 }
 
 FormValues SettingsEditor::values() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordDisplay.h"
 #include "SettingsSource.h"
 #include "WindowControls.h"
 #include "protocol/BoardConfig.h"
@@ -8,7 +9,9 @@
 #include <QObject>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLineEdit;
@@ -55,6 +58,13 @@ public:
     // Moves the focus to the address box of that name when it can take it: enabled, and
     // on the tab that is shown. Every address box stands on the network tab.
     void focusAddressBox(QStringView objectName);
+    // Moves the keyboard focus to the control at which the last display stopped, bringing
+    // its tab to the front, once. Nothing after a complete display, or while the window
+    // takes no input (a later call moves it then). True when the focus moved.
+    bool focusDisplayStop();
+    // How a tab comes to the front: the window's tab strip, whose change switches the
+    // frames. Without it the editor switches its frames itself.
+    void setShowTab(std::function<void(int n)> showTab) { m_showTab = std::move(showTab); }
     // txtIP, which the firmware upload reads.
     QLineEdit *ipBox() const;
 
@@ -62,6 +72,8 @@ private:
     std::unique_ptr<SettingsForm> m_form;
     std::unique_ptr<SettingsFormView> m_view;
     std::int16_t m_tabIndex = 0;
+    std::optional<DisplayStop> m_displayStop;
+    std::function<void(int n)> m_showTab;
 };
 
 } // namespace vorlane

@@ -1,5 +1,7 @@
 #include "FirmwareFileDialog.h"
 
+#include "FileDialogFolder.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 
@@ -22,7 +24,8 @@ void widenAllEntry(QFileDialog &dialog, const QString &entry)
 
 std::unique_ptr<QFileDialog> makeFirmwareFileDialog(QWidget *owner)
 {
-    auto OpenLog = std::make_unique<QFileDialog>(owner, QStringLiteral("File Select"), QString(),
+    auto OpenLog = std::make_unique<QFileDialog>(owner, QStringLiteral("File Select"),
+                                                 FileDialogFolder::current(),
                                                  BinEntry + QStringLiteral(";;") + AllEntry);
     // The system's own dialog would apply the patterns itself.
     OpenLog->setOption(QFileDialog::DontUseNativeDialog);
@@ -39,7 +42,7 @@ std::unique_ptr<QFileDialog> makeFirmwareFileDialog(QWidget *owner)
 std::optional<QString> chooseFirmwareFile(QWidget *owner)
 {
     const std::unique_ptr<QFileDialog> OpenLog = makeFirmwareFileDialog(owner);
-    if (OpenLog->exec() != QDialog::Accepted)
+    if (FileDialogFolder::exec(*OpenLog) != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = OpenLog->selectedFiles();
     return files.isEmpty() ? QString() : files.constFirst();

@@ -492,22 +492,31 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
     QCOMPARE(session.selectedBoardKey, firstMac);
     QVERIFY(activate());
 
-    // The arrow keys move the current row only; Enter and Space take it as a click does.
+    // The arrow keys take the row they reach as a click does; Enter and Space take the
+    // current row again, as a click on it does.
+    auto *ipBox = child<QLineEdit>(QStringLiteral("txtIP"));
     QVERIFY(tabTo(QStringLiteral("ListBoards")));
     press(Qt::Key_Down);
     QCOMPARE(list->currentItem(), list->topLevelItem(1));
-    QCOMPARE(session.selectedBoardKey, firstMac);
-    QCOMPARE(child<QLineEdit>(QStringLiteral("txtIP"))->text(), ips[1]);
+    QCOMPARE(session.selectedBoardKey, secondMac);
+    QCOMPARE(ipBox->text(), ips[0]);
+    ipBox->setText(QStringLiteral("1.2.3.4"));
     press(Qt::Key_Space);
     QCOMPARE(session.selectedBoardKey, secondMac);
-    QCOMPARE(child<QLineEdit>(QStringLiteral("txtIP"))->text(), ips[0]);
+    QCOMPARE(ipBox->text(), ips[0]);
     press(Qt::Key_Up);
-    QCOMPARE(session.selectedBoardKey, secondMac);
+    QCOMPARE(session.selectedBoardKey, firstMac);
+    QCOMPARE(ipBox->text(), ips[1]);
+    ipBox->setText(QStringLiteral("1.2.3.4"));
     press(Qt::Key_Return);
     QCOMPARE(session.selectedBoardKey, firstMac);
+    QCOMPARE(ipBox->text(), ips[1]);
     press(Qt::Key_Down);
+    QCOMPARE(session.selectedBoardKey, secondMac);
+    ipBox->setText(QStringLiteral("1.2.3.4"));
     press(Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(session.selectedBoardKey, secondMac);
+    QCOMPARE(ipBox->text(), ips[0]);
     QVERIFY(list->topLevelItem(1)->isSelected());
     QVERIFY(m_services->infos.isEmpty());
 

@@ -11,6 +11,7 @@ class FirewallTest : public QObject
 private Q_SLOTS:
     void picksTheFirstInstalledProgram_data();
     void picksTheFirstInstalledProgram();
+    void withoutProgramTellsThePort();
 };
 
 void FirewallTest::picksTheFirstInstalledProgram_data()
@@ -39,6 +40,26 @@ void FirewallTest::picksTheFirstInstalledProgram()
     QCOMPARE(command->program, expected);
     // Started directly, never through a shell: no arguments to interpret.
     QVERIFY(command->arguments.isEmpty());
+}
+
+// Without a settings program the user opens the firewall by hand: the message says what to
+// open. With one, nothing is said.
+void FirewallTest::withoutProgramTellsThePort()
+{
+    QStringList told;
+    openFirewallSettings([&](const QString &text) { told << text; },
+                         [](const QString &) { return QString(); });
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(
+                 QStringLiteral("Nenhum programa de configuração de firewall foi encontrado")),
+             qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("porta UDP 5001 deste computador")),
+             qPrintable(told.first()));
+
+    told.clear();
+    openFirewallSettings([&](const QString &text) { told << text; },
+                         [](const QString &) { return QStringLiteral("/bin/true"); });
+    QVERIFY(told.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(FirewallTest)

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void writeThroughTheWindow();
     void lateConfirmationStoresTheRecordButKeepsTheOutcome();
     void firmwareUploadThroughTheWindow();
+    void keysTakeTheCurrentRowIntoTheEditor();
+    void failedDisplayFocusesTheControl();
 
 private:
     // Runs a toolbar command whose status window is closed, once it shows its outcome and
@@ -483,6 +485,96 @@ void MainWindowTest::firmwareUploadThroughTheWindow()
         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"))));
     QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+}
+
+// The highlighted row and the board in the editor stay the same one, and a write goes to
+// the board of the row that the keys reached.
+void MainWindowTest::keysTakeTheCurrentRowIntoTheEditor()
+{
+    VORLANE_REQUIRE_LAB();
+    const QStringList ips = BoardSimProcess::labBoardIps();
+    BoardSimProcess sim;
+    // Delays fix the order of the rows: first, second, third address.
+    QVERIFY2(
+        sim.start(BoardSimProcess::labBoardArguments(
+            {QStringLiteral("0"), QStringLiteral("1:delay=80"), QStringLiteral("2:delay=160")})),
+        qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+    auto *list = child<QTreeWidget>("ListBoards");
+    QCOMPARE(list->topLevelItemCount(), 3);
+    list->setFocus();
+
+    const struct
+    {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2},   {Qt::Key_Up, 1},       {Qt::Key_Home, 0},
+                 {Qt::Key_End, 2},  {Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 2}, {Qt::Key_Up, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(list, step.key);
+        const QByteArray where = "after key " + QByteArray::number(step.key, 16);
+        QVERIFY2(list->currentItem() == list->topLevelItem(step.row), where);
+        QVERIFY2(list->topLevelItem(step.row)->isSelected(), where);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(m_window->session().selectedBoardKey, BoardSimProcess::defaultMac(ips[step.row]));
+        QCOMPARE(m_window->editor().ipBox()->text(), ips[step.row]);
+    }
+
+    child<QLineEdit>("txtPort")->setText(QStringLiteral("1462"));
+    const qsizetype from = sim.lines().size();
+    QCOMPARE(runCommand(QStringLiteral("SettingBoard")), QStringLiteral("Gravação completa"));
+    QVERIFY(
+        sim.waitForLog(BoardSimProcess::match(QStringLiteral("adopt"), {}, ips[1]), 3000, from));
+    QCOMPARE(sim.linesWhere(BoardSimProcess::match(QStringLiteral("adopt"))).size(), 1);
+    const auto stored =
+        m_window->discovery().collection().value(BoardSimProcess::defaultMac(ips[1]));
+    QVERIFY(stored);
+    QCOMPARE(stored->u16(BoardConfig::Field::Port), std::uint16_t(1462));
+    QVERIFY(m_services->infos.isEmpty());
+}
+
+// A display that stops at a bad value leaves the keyboard focus on the control that holds
+// it, also for the first board of a search, once the status window has closed; that
+// display runs once.
+void MainWindowTest::failedDisplayFocusesTheControl()
+{
+    VORLANE_REQUIRE_LAB();
+    const QStringList ips = BoardSimProcess::labBoardIps();
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(BoardSimProcess::labBoardArguments({QStringLiteral("0:flow=7"),
+                                                           QStringLiteral("1:delay=80,data-bits=6"),
+                                                           QStringLiteral("2:delay=160")})),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const QString failure = QStringLiteral("Valor de parâmetro inválido.");
+    auto *tabs = child<QTabBar>("TabStrip1");
+
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+    QCOMPARE(m_services->infos, QStringList{failure});
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(m_window->editor().tabIndex(), 2);
+    // The window has the focus again once the status window has gone.
+    QCOMPARE(m_window->focusWidget(), child<QWidget>("cboFlow"));
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>("cboFlow"));
+
+    // A row that shows completely leaves the focus where it is.
+    tabs->setCurrentIndex(0);
+    auto *list = child<QTreeWidget>("ListBoards");
+    clickRow(2);
+    QCOMPARE(m_services->infos.size(), 1);
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    clickRow(1);
+    QCOMPARE(m_services->infos, (QStringList{failure, failure}));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>("cboDataBits"));
+    QCOMPARE(list->currentItem(), list->topLevelItem(1));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -54,11 +54,14 @@ struct EditorFixture
         };
     }
 
-    // The window's row click: a display that fails tells the user.
+    // The window's row click: a display that fails tells the user and puts the focus on the
+    // control that holds the bad value.
     void clickRow(const QString &key)
     {
-        if (!editor->showBoard(session, discovery, key))
-            services.showInfo(QString::fromUtf16(DisplayFailureMessage));
+        if (editor->showBoard(session, discovery, key))
+            return;
+        services.showInfo(QString::fromUtf16(DisplayFailureMessage));
+        editor->focusDisplayStop();
     }
 
     // The write command over the editor's controls, run to its end as the window does.

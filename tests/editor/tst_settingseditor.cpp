@@ -73,6 +73,8 @@ private Q_SLOTS:
     void gates_data();
     void gates();
     void displayFailureKeepsLaterControls();
+    void displayFailureFocusesTheControl_data();
+    void displayFailureFocusesTheControl();
     void displayRebuildsParityForShownDataBits_data();
     void displayRebuildsParityForShownDataBits();
     void writeMessagesAndFocus_data();
@@ -615,6 +617,61 @@ void TestSettingsEditor::displayFailureKeepsLaterControls()
     QCOMPARE(f.box("TextSCfg_1")->text(), QStringLiteral("FF"));
     QVERIFY(f.check("chkTCPPass")->isEnabled());
     QCOMPARE(f.box("txtTCPPass")->text(), QStringLiteral("tcppass"));
+}
+
+void TestSettingsEditor::displayFailureFocusesTheControl_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("tab");
+    // The first board (client mode 1) left "Misto" selected.
+    QTest::newRow("client mode 3") << int(F::ClientMode) << 3 << "optClientMode_1" << 1;
+    QTest::newRow("data bits 6") << int(F::DataBits) << 6 << "cboDataBits" << 2;
+    QTest::newRow("stop bits 3") << int(F::StopBits) << 3 << "cboStopBits" << 2;
+    QTest::newRow("flow 3") << int(F::Flow) << 3 << "cboFlow" << 2;
+}
+
+// The tab that holds the control comes to the front; a later complete display does not
+// move the focus again.
+void TestSettingsEditor::displayFailureFocusesTheControl()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QString, control);
+    QFETCH(int, tab);
+
+    EditorFixture &f = *m_f;
+    const BoardConfig good = boardRecord(2, 1, 0x01);
+    BoardConfig bad = boardRecord(2, 1, 0x02);
+    bad.setByte(offset, std::uint8_t(value));
+    BoardConfig parity = boardRecord(2, 1, 0x03);
+    parity.setByte(F::DataBits, 7);
+    parity.setByte(F::Parity, 0);
+    f.listBoards({good, bad, parity});
+    f.host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.host));
+    f.editor->switchToTab(3);
+    QLineEdit *before = f.box("txtITime");
+    before->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), before);
+
+    f.clickRow(bad.macText());
+    QCOMPARE(f.services.infos, QStringList{QStringLiteral("Valor de parâmetro inválido.")});
+    QCOMPARE(f.editor->tabIndex(), tab);
+    QCOMPARE(QApplication::focusWidget(), f.host.findChild<QWidget *>(control));
+
+    f.editor->switchToTab(3);
+    before->setFocus();
+    f.clickRow(good.macText());
+    QCOMPARE(f.editor->tabIndex(), 3);
+    QCOMPARE(QApplication::focusWidget(), before);
+
+    // Seven data bits cannot show "no parity": the parity list holds the bad value.
+    f.clickRow(parity.macText());
+    QCOMPARE(f.services.infos.size(), 2);
+    QCOMPARE(f.editor->tabIndex(), 2);
+    QCOMPARE(QApplication::focusWidget(), f.list("cboParity"));
 }
 
 void TestSettingsEditor::displayRebuildsParityForShownDataBits_data()
