@@ -549,11 +549,12 @@ void MainWindowTest::boxOpenedDuringTheDirectWaitHoldsTheStatusWindow()
     VORLANE_REQUIRE_LAB();
     const QString good = BoardSimProcess::labBoardIp(0);
     const QString bad = BoardSimProcess::labBoardIp(1);
+    const QString other = BoardSimProcess::labBoardIp(2);
     BoardSimProcess sim;
     // The second board's record holds a client mode that the display cannot show: a click
     // on its row opens the information box.
     QVERIFY2(sim.start({QStringLiteral("--board"), good, QStringLiteral("--board"),
-                        bad + QStringLiteral(",mode=5")}),
+                        bad + QStringLiteral(",mode=5"), QStringLiteral("--board"), other}),
              qPrintable(sim.errorString()));
     m_window->load({.showSplash = false});
     QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
@@ -583,6 +584,8 @@ void MainWindowTest::boxOpenedDuringTheDirectWaitHoldsTheStatusWindow()
         if (clock.elapsed() - requestSeenAt < 500)
             return;
         closeBox.stop();
+        // An address edited during the wait is the one the stream goes to.
+        child<QLineEdit>("txtDirectIP")->setText(other);
         boxClosedAt = clock.elapsed();
         box->done(QMessageBox::Ok);
     });
@@ -617,9 +620,12 @@ void MainWindowTest::boxOpenedDuringTheDirectWaitHoldsTheStatusWindow()
     QVERIFY(!statusOverTheBox);
     // The command went on only once the box had closed: the whole pause came after it.
     QVERIFY2(statusAt - boxClosedAt >= 2950, qPrintable(QString::number(statusAt - boxClosedAt)));
-    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end"), {}, good));
+    QCOMPARE(session.firmwareTargetAddress, other);
+    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end"), {}, other));
     QVERIFY(end);
     QVERIFY(end->value(QLatin1String("complete")).toBool());
+    QVERIFY(
+        sim.linesWhere(BoardSimProcess::match(QStringLiteral("fw-accept"), {}, good)).isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)
