@@ -60,8 +60,8 @@ const std::array<ToolbarButton, 8> ToolbarButtons{{
 // as its caption needs, and at least as wide as its 32-pixel image with a margin.
 constexpr int MinimumButtonWidth = 40;
 
-// A command that lets events run while the window is enabled (the firmware command's wait
-// for its direct request) returns to the caller before it is over: wait for it here.
+// A command run by services that do not block (tests' timer pacing) returns to the caller
+// before it is over: wait for it here.
 template <typename Command> void waitUntilFinished(Command &command)
 {
     if (command.isFinished())
@@ -306,7 +306,10 @@ void MainWindow::UploadFirmware()
 {
     const RequestRoute route = m_editor->route();
     vorlane::UploadFirmware command(m_session, m_link, services());
-    command.start({route.direct, route.directAddress, m_editor->ipBox()->text()});
+    command.start({route.direct, route.directAddress, m_editor->ipBox()->text(),
+                   [this, direct = route.direct] {
+                       return direct ? m_editor->route().directAddress : m_editor->ipBox()->text();
+                   }});
     waitUntilFinished(command);
 }
 

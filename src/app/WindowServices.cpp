@@ -26,6 +26,11 @@ bool WindowServices::pause(unsigned long ms, std::function<void()> next)
     return m_pacer.pause(ms, std::move(next));
 }
 
+bool WindowServices::waitFor(EventWait &wait, std::function<void()> next)
+{
+    return m_pacer.waitFor(wait, std::move(next));
+}
+
 void WindowServices::showInfo(const QString &prompt)
 {
     ShowInfo(prompt);

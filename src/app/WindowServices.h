@@ -10,7 +10,7 @@ class SettingsEditor;
 
 // The main window's answers to the board commands: the information box, the reply
 // handlers' failure box, the ICMP echo, the file dialog, blocking pauses with event passes,
-// and the modal status window owned by the window.
+// waits in the command's own frame, and the modal status window owned by the window.
 class WindowServices : public CommandServices
 {
 public:
@@ -18,6 +18,7 @@ public:
 
     void processEvents() override;
     bool pause(unsigned long ms, std::function<void()> next) override;
+    bool waitFor(EventWait &wait, std::function<void()> next) override;
     void showInfo(const QString &prompt) override;
     void showReplyFailure(const QString &description) override;
     void focusControl(QStringView objectName) override;

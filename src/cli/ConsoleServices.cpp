@@ -18,6 +18,11 @@ bool ConsoleServices::pause(unsigned long ms, std::function<void()> next)
     return false;
 }
 
+bool ConsoleServices::waitFor(EventWait &wait, std::function<void()> next)
+{
+    return m_timers.waitFor(wait, std::move(next));
+}
+
 void ConsoleServices::showInfo(const QString &prompt)
 {
     m_messages << prompt;

@@ -18,6 +18,7 @@ public:
 
     void processEvents() override {}
     bool pause(unsigned long ms, std::function<void()> next) override;
+    bool waitFor(EventWait &wait, std::function<void()> next) override;
     void showInfo(const QString &prompt) override;
     void showReplyFailure(const QString &description) override;
     void focusControl(QStringView) override {}
@@ -32,6 +33,7 @@ private:
     std::optional<QString> m_firmwareFile;
     bool m_fileChosen = false;
     QStringList m_messages;
+    TimerPacer m_timers;
 };
 
 } // namespace vorlane::cli

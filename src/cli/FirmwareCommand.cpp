@@ -168,7 +168,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                     loop.quit();
             },
             Qt::QueuedConnection);
-        u.command->start({true, direct.value_or(ip), ip});
+        u.command->start({true, direct.value_or(ip), ip, {}});
     }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

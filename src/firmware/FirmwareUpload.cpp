@@ -24,7 +24,7 @@ UploadFirmware::UploadFirmware(SessionState &session, ConfigLink &link, CommandS
     m_directWait.setSingleShot(true);
     m_directWait.setTimerType(Qt::PreciseTimer);
     m_directWait.setInterval(DirectRequestWaitMs);
-    connect(&m_directWait, &QTimer::timeout, this, &UploadFirmware::directRequestRefused);
+    connect(&m_directWait, &QTimer::timeout, &m_directRequest, &EventWait::end);
 }
 
 UploadFirmware::~UploadFirmware()
@@ -96,30 +96,37 @@ void UploadFirmware::sendRequest()
         pauseBeforeStatus();
         return;
     }
-    // The link's connect event sends FIRS, since the state is Uploading. The rest goes on
-    // from a later event, once the socket's own handler is over.
-    m_sentConnection = connect(&m_link, &ConfigLink::directRequestWasSent, this,
-                               &UploadFirmware::directRequestSent, Qt::QueuedConnection);
     if (!m_link.startDirect(m_request.directAddress)) {
         directRequestRefused();
         return;
     }
+    // The link's connect event sends FIRS, since the state is Uploading, and ends the wait.
+    m_sentConnection =
+        connect(&m_link, &ConfigLink::directRequestWasSent, &m_directRequest, &EventWait::end);
     m_directWait.start();
+    QPointer<UploadFirmware> self(this);
+    if (m_services.waitFor(m_directRequest, [self] {
+            if (self)
+                self->directWaitOver();
+        }))
+        directWaitOver();
 }
 
-void UploadFirmware::directRequestSent()
+void UploadFirmware::directWaitOver()
 {
-    if (!m_directWait.isActive() || !m_session.directRequestSent)
-        return;
     m_directWait.stop();
     QObject::disconnect(m_sentConnection);
+    // A request that went out after the give-up, while a box kept the wait from returning,
+    // has gone out all the same: the upload goes on.
+    if (!m_session.directRequestSent) {
+        directRequestRefused();
+        return;
+    }
     pauseBeforeStatus();
 }
 
 void UploadFirmware::directRequestRefused()
 {
-    m_directWait.stop();
-    QObject::disconnect(m_sentConnection);
     m_link.closeDirect();
     m_session.operationState = Idle;
     m_services.showInfo(FirmwareText::directRequestRefused(m_request.directAddress));
@@ -128,7 +135,9 @@ void UploadFirmware::directRequestRefused()
 
 void UploadFirmware::pauseBeforeStatus()
 {
-    m_session.firmwareTargetAddress = m_request.direct ? m_request.directAddress : m_request.ipText;
+    m_session.firmwareTargetAddress =
+        m_request.targetBox ? m_request.targetBox()
+                            : (m_request.direct ? m_request.directAddress : m_request.ipText);
     QPointer<UploadFirmware> self(this);
     if (m_services.pause(m_request.direct ? DirectPauseMs : BroadcastPauseMs, [self] {
             if (self)

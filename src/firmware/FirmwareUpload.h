@@ -2,10 +2,12 @@
 
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
+#include "status/EventWait.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace vorlane {
@@ -22,6 +24,10 @@ struct UploadRequest
     QString directAddress;
     // The IP box: the echo target and the stream's address without the direct link.
     QString ipText;
+    // Reads the box that names the stream's address (txtDirectIP with the direct link, else
+    // txtIP) as it stands when the address is taken, after the request has gone out: the
+    // user may edit it during the wait. Without it, the texts above.
+    std::function<QString()> targetBox;
 };
 
 // The firmware command: checks that the target answers an echo and that the IP box holds a
@@ -29,11 +35,12 @@ struct UploadRequest
 // link, whose wait gives up after DirectRequestWaitMs), pauses, and runs the status, whose
 // connection streams the file through a FirmwareSender paced by the services.
 //
-// Every step that waits goes through the services: with the window's (blocking pauses, a
-// modal status window) start() returns only once the status has closed, apart from the
-// wait for the direct request, during which events run from the caller's loop. With timer
-// pacing and a status run without windows, many uploads (each with its own session and
-// link) run at once on one thread. Destroy it with deleteLater from finished().
+// Every step that waits goes through the services: with the window's (a local event loop
+// for the direct request, blocking pauses, a modal status window) start() returns only once
+// the status has closed, and every step after the wait runs in start()'s own frame, after
+// any box that an event opened during the wait has closed. With timer pacing and a status
+// run without windows, many uploads (each with its own session and link) run at once on one
+// thread. Destroy it with deleteLater from finished().
 class UploadFirmware : public QObject
 {
     Q_OBJECT
@@ -73,7 +80,7 @@ Q_SIGNALS:
 private:
     bool chooseFile();
     void sendRequest();
-    void directRequestSent();
+    void directWaitOver();
     void directRequestRefused();
     void pauseBeforeStatus();
     void openStatus();
@@ -84,6 +91,8 @@ private:
     ConfigLink &m_link;
     CommandServices &m_services;
     UploadRequest m_request;
+    // Ended by the direct request's going out, or by the give-up timer.
+    EventWait m_directRequest;
     QTimer m_directWait;
     QMetaObject::Connection m_sentConnection;
     std::unique_ptr<StatusSession> m_status;

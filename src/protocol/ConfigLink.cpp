@@ -120,6 +120,9 @@ void ConfigLink::onDirectConnected()
         return;
     }
     WinsockDirect.write(request);
+    // Out before this event returns: the firmware command blocks its thread right after it,
+    // and a board may open its firmware port only once it has FIRS.
+    WinsockDirect.flush();
     m_session.directRequestSent = true;
     Q_EMIT directRequestWasSent();
 }

@@ -4,17 +4,21 @@
 #include "StatusWindowCloser.h"
 #include "app/MainWindow.h"
 #include "app/VersionText.h"
+#include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
 #include "protocol/Messages.h"
+#include "status/StatusSession.h"
 #include "status/StatusWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryFile>
@@ -28,6 +32,7 @@
 using namespace vorlane;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::FakeServices;
+using vorlane::test::SimPredicate;
 using vorlane::test::StatusWindowCloser;
 
 namespace {
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void firmwareUploadThroughTheWindow();
     void keysTakeTheCurrentRowIntoTheEditor();
     void failedDisplayFocusesTheControl();
+    void directFirmwareRequestLeavesBeforeThePause();
+    void boxOpenedDuringTheDirectWaitHoldsTheStatusWindow();
 
 private:
     // Runs a toolbar command whose status window is closed, once it shows its outcome and
@@ -85,6 +92,9 @@ private:
     // did not start.
     QString startOneBoard(BoardSimProcess &sim, const QString &options = {});
     void clickRow(int index);
+    int rowOf(const QString &key) const;
+    // A firmware file of `size` bytes for the next file choice.
+    void chooseFirmware(QTemporaryFile &file, int size);
 
     std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_window;
@@ -132,6 +142,19 @@ void MainWindowTest::clickRow(int index)
     auto *list = child<QTreeWidget>("ListBoards");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->topLevelItem(index)).center());
+}
+
+int MainWindowTest::rowOf(const QString &key) const
+{
+    return static_cast<int>(rowTexts(*child<QTreeWidget>("ListBoards")).indexOf(key));
+}
+
+void MainWindowTest::chooseFirmware(QTemporaryFile &file, int size)
+{
+    QVERIFY(file.open());
+    QCOMPARE(file.write(QByteArray(size, '\x5A')), qint64{size});
+    QVERIFY(file.flush());
+    m_services->fileAnswers.push_back(file.fileName());
 }
 
 void MainWindowTest::startUpState()
@@ -575,6 +598,126 @@ void MainWindowTest::failedDisplayFocusesTheControl()
     QCOMPARE(tabs->currentIndex(), 1);
     QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>("cboDataBits"));
     QCOMPARE(list->currentItem(), list->topLevelItem(1));
+}
+
+void MainWindowTest::directFirmwareRequestLeavesBeforeThePause()
+{
+    VORLANE_REQUIRE_LAB();
+    BoardSimProcess sim;
+    // A board that opens its firmware port only a second after FIRS, as one that restarts
+    // into its loader: a FIRS held back until the status window connects is too late.
+    const QString ip = startOneBoard(sim, QStringLiteral("fw-strict=1000"));
+    QVERIFY(!ip.isEmpty());
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+    child<QCheckBox>("chkDirect")->setChecked(true);
+    child<QLineEdit>("txtDirectIP")->setText(ip);
+    QTemporaryFile firmware;
+    chooseFirmware(firmware, 1100);
+    const qsizetype from = sim.lines().size();
+
+    QCOMPARE(runCommand(QStringLiteral("Upload")),
+             QStringLiteral("Carregamento de firmware completo"));
+    const auto atMs = [&sim, from](const SimPredicate &predicate) -> qint64 {
+        const auto line = sim.waitForLog(predicate, 3000, from);
+        return line ? line->value(QLatin1String("t_us")).toInteger() / 1000 : -1;
+    };
+    const qint64 linked = atMs(BoardSimProcess::match(QStringLiteral("accept"), {}, ip));
+    const qint64 firs = atMs(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"),
+                                                    ip, QStringLiteral("tcp")));
+    const qint64 stream = atMs(BoardSimProcess::match(QStringLiteral("fw-accept"), {}, ip));
+    QVERIFY(linked >= 0 && firs >= 0 && stream >= 0);
+    // FIRS left with the connect event, and the stream came after the 3000 ms pause.
+    QVERIFY2(firs - linked < 50, qPrintable(QString::number(firs - linked)));
+    QVERIFY2(stream - firs >= 2950 && stream - firs < 4000,
+             qPrintable(QString::number(stream - firs)));
+    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end")), 3000, from);
+    QVERIFY(end);
+    QVERIFY(end->value(QLatin1String("complete")).toBool());
+    QCOMPARE(end->value(QLatin1String("received")).toInteger(), qint64{1100});
+}
+
+void MainWindowTest::boxOpenedDuringTheDirectWaitHoldsTheStatusWindow()
+{
+    VORLANE_REQUIRE_LAB();
+    const QString good = BoardSimProcess::labBoardIp(0);
+    const QString bad = BoardSimProcess::labBoardIp(1);
+    const QString other = BoardSimProcess::labBoardIp(2);
+    BoardSimProcess sim;
+    // The second board's record holds a client mode that the display cannot show: a click
+    // on its row opens the information box.
+    QVERIFY2(sim.start({QStringLiteral("--board"), good, QStringLiteral("--board"),
+                        bad + QStringLiteral(",mode=5"), QStringLiteral("--board"), other}),
+             qPrintable(sim.errorString()));
+    m_window->load({.showSplash = false});
+    QCOMPARE(runCommand(QStringLiteral("SearchBoard")), QStringLiteral("Procura completa"));
+    clickRow(rowOf(BoardSimProcess::defaultMac(good)));
+    child<QCheckBox>("chkDirect")->setChecked(true);
+    child<QLineEdit>("txtDirectIP")->setText(good);
+    QTemporaryFile firmware;
+    chooseFirmware(firmware, 100);
+
+    SessionState &session = m_window->session();
+    QElapsedTimer clock;
+    clock.start();
+    bool clickedBeforeTheRequest = false;
+    bool boxOpen = false;
+    qint64 boxClosedAt = -1;
+    qint64 statusAt = -1;
+    bool statusOverTheBox = false;
+    QTimer closeBox;
+    qint64 requestSeenAt = -1;
+    QObject::connect(&closeBox, &QTimer::timeout, &closeBox, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !session.directRequestSent)
+            return;
+        if (requestSeenAt < 0)
+            requestSeenAt = clock.elapsed();
+        // The request went out under the box; the command must still be waiting for it.
+        if (clock.elapsed() - requestSeenAt < 500)
+            return;
+        closeBox.stop();
+        // An address edited during the wait is the one the stream goes to.
+        child<QLineEdit>("txtDirectIP")->setText(other);
+        boxClosedAt = clock.elapsed();
+        box->done(QMessageBox::Ok);
+    });
+    m_services->noted = [&](const QString &event) {
+        if (event == QLatin1String("file")) {
+            // Delivered by the first pass of the command's wait, before the link connects.
+            QMetaObject::invokeMethod(
+                m_window.get(),
+                [&] {
+                    clickedBeforeTheRequest = !session.directRequestSent;
+                    clickRow(rowOf(BoardSimProcess::defaultMac(bad)));
+                },
+                Qt::QueuedConnection);
+        } else if (event.startsWith(QLatin1String("info:")) && boxClosedAt < 0) {
+            // The window's own modal information box, in place of the fakes' record.
+            boxOpen = true;
+            closeBox.start(20);
+            m_window->windowServices().showInfo(event.sliced(5));
+            boxOpen = false;
+        }
+    };
+    m_services->statusShown = [&](StatusSession &) {
+        statusAt = clock.elapsed();
+        statusOverTheBox = boxOpen;
+    };
+
+    QCOMPARE(runCommand(QStringLiteral("Upload")),
+             QStringLiteral("Carregamento de firmware completo"));
+    QVERIFY(clickedBeforeTheRequest);
+    QCOMPARE(m_services->infos.constLast(), QString::fromUtf16(DisplayFailureMessage));
+    QVERIFY(boxClosedAt >= 0);
+    QVERIFY(!statusOverTheBox);
+    // The command went on only once the box had closed: the whole pause came after it.
+    QVERIFY2(statusAt - boxClosedAt >= 2950, qPrintable(QString::number(statusAt - boxClosedAt)));
+    QCOMPARE(session.firmwareTargetAddress, other);
+    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end"), {}, other));
+    QVERIFY(end);
+    QVERIFY(end->value(QLatin1String("complete")).toBool());
+    QVERIFY(
+        sim.linesWhere(BoardSimProcess::match(QStringLiteral("fw-accept"), {}, good)).isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -47,7 +47,7 @@ public:
     static UploadRequest controls(const QString &txtIP, bool direct = false,
                                   const QString &txtDirectIP = {})
     {
-        return {direct, txtDirectIP, txtIP};
+        return {direct, txtDirectIP, txtIP, {}};
     }
 
     // Runs the command to its end, as the window does.

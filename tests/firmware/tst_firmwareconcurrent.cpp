@@ -70,7 +70,7 @@ void TestFirmwareConcurrent::boardsStreamAtOnce()
         auto upload = std::make_unique<BoardUpload>(board);
         upload->services.fileAnswers.push_back(file.fileName());
         // Over the direct link to the address the board reported, as with many boards.
-        upload->command.start({true, board, board});
+        upload->command.start({true, board, board, {}});
         QVERIFY(!upload->command.isFinished());
         uploads.push_back(std::move(upload));
     }

@@ -30,6 +30,13 @@ bool FakeServices::pause(unsigned long ms, std::function<void()> next)
     return m_blocking.pause(ms, std::move(next));
 }
 
+bool FakeServices::waitFor(EventWait &wait, std::function<void()> next)
+{
+    if (nonBlocking)
+        return m_timers.waitFor(wait, std::move(next));
+    return m_blocking.waitFor(wait, std::move(next));
+}
+
 void FakeServices::showInfo(const QString &prompt)
 {
     note(QStringLiteral("info:") + prompt);

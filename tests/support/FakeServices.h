@@ -19,6 +19,7 @@ public:
 
     void processEvents() override;
     bool pause(unsigned long ms, std::function<void()> next) override;
+    bool waitFor(EventWait &wait, std::function<void()> next) override;
     void showInfo(const QString &prompt) override;
     void showReplyFailure(const QString &description) override;
     void focusControl(QStringView objectName) override;

@@ -1,5 +1,6 @@
 // The board simulator's firmware port, which the firmware tests rely on: what it records
-// of a stream and how each fault ends the connection.
+// of a stream, how each fault ends the connection, and a board that opens it only after a
+// FIRS.
 
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void firmwareRecorded();
     void firmwareFaults_data();
     void firmwareFaults();
+    void strictFirmwarePortOpensAfterFirs_data();
+    void strictFirmwarePortOpensAfterFirs();
 };
 
 void TestBoardSimLab::firmwareRecorded()
@@ -136,6 +139,63 @@ void TestBoardSimLab::firmwareFaults()
     QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     if (closedBy == QLatin1String("board-reset"))
         QCOMPARE(socket.error(), QAbstractSocket::RemoteHostClosedError);
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+}
+
+void TestBoardSimLab::strictFirmwarePortOpensAfterFirs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qint64>("delayMs"); // from FIRS to the port's opening
+    const QString board = BoardSimProcess::labBoardIps().value(0);
+    QTest::newRow("--strict-firmware")
+        << QStringList{QStringLiteral("--strict-firmware"), QStringLiteral("--board"), board}
+        << qint64{0};
+    QTest::newRow("fw-strict=400")
+        << QStringList{QStringLiteral("--board"), board + QStringLiteral(",fw-strict=400")}
+        << qint64{400};
+}
+
+void TestBoardSimLab::strictFirmwarePortOpensAfterFirs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(qint64, delayMs);
+    BoardSimProcess sim;
+    const QString board = BoardSimProcess::labBoardIps().value(0);
+    QVERIFY2(sim.start(arguments), qPrintable(sim.errorString()));
+    const auto refused = [&board] {
+        QTcpSocket socket;
+        QSignalSpy errors(&socket, &QTcpSocket::errorOccurred);
+        socket.connectToHost(board, 1470);
+        return errors.wait(3000) && socket.error() == QAbstractSocket::ConnectionRefusedError;
+    };
+    QVERIFY(refused());
+
+    QTcpSocket direct;
+    direct.connectToHost(board, 1461);
+    QVERIFY(direct.waitForConnected(3000));
+    direct.write(QByteArray("FIRS") + QByteArray(159, '\0'));
+    const auto firs =
+        sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS")));
+    QVERIFY(firs);
+    const auto listen = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-listen")));
+    QVERIFY(listen);
+    QVERIFY(!listen->contains(QLatin1String("error")));
+    const qint64 openedAfterMs = (listen->value(QLatin1String("t_us")).toInteger() -
+                                  firs->value(QLatin1String("t_us")).toInteger()) /
+                                 1000;
+    QVERIFY2(openedAfterMs >= delayMs && openedAfterMs < delayMs + 200,
+             qPrintable(QString::number(openedAfterMs)));
+
+    QTcpSocket socket;
+    socket.connectToHost(board, 1470);
+    QVERIFY(socket.waitForConnected(3000));
+    socket.write(prefixed(firmware(500)));
+    const auto end = sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-end")));
+    QVERIFY(end);
+    QVERIFY(end->value(QLatin1String("complete")).toBool());
+    // One stream per FIRS: the port is shut again.
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-unlisten"))));
+    QVERIFY(refused());
     QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 

@@ -83,6 +83,8 @@ Error setFault(BoardFaults &faults, const QString &name)
         faults.refuseFirmware = true;
     else if (name == QLatin1String("fw-hold"))
         faults.firmwareHold = true;
+    else if (name == QLatin1String("fw-strict"))
+        faults.firmwareAfterFirsMs = 0;
     else
         return QStringLiteral("unknown fault \"%1\"").arg(name);
     return std::nullopt;
@@ -274,6 +276,7 @@ const Handlers &handlers()
         k[QStringLiteral("length")] = intFault(&BoardFaults::replyLength, 65000);
         k[QStringLiteral("split-at")] = intFault(&BoardFaults::splitAt, 65000);
         k[QStringLiteral("split-pause")] = intFault(&BoardFaults::splitPauseMs, 600000);
+        k[QStringLiteral("fw-strict")] = intFault(&BoardFaults::firmwareAfterFirsMs, 600000);
         k[QStringLiteral("byte103")] = [](BoardSetup &setup, const QString &value) -> Error {
             const auto n = parseNumber(value, 255);
             if (!n)
@@ -406,6 +409,8 @@ QString describeBoard(const BoardSetup &setup)
         faults << QStringLiteral("keep-open");
     if (f.refuseFirmware)
         faults << QStringLiteral("refuses firmware");
+    if (f.firmwareAfterFirsMs >= 0)
+        faults << QStringLiteral("firmware port open %1 ms after FIRS").arg(f.firmwareAfterFirsMs);
     if (f.firmwareCloseAfter >= 0)
         faults << QStringLiteral("firmware %1 after %2 bytes")
                       .arg(f.firmwareReset ? QStringLiteral("reset") : QStringLiteral("closed"))

@@ -27,6 +27,8 @@ struct BoardFaults
     bool foreignSetc = false;       // a SETT for another MAC gets a SETC with the board's record
     bool keepOpen = false;          // the 1461 connection stays open after the reply
     bool refuseFirmware = false;    // nothing listens on 1470
+    int firmwareAfterFirsMs = -1;   // >= 0: 1470 listens only from this long after a FIRS,
+                                    // until it has taken one connection
     qint64 firmwareCloseAfter = -1; // close the stream after this many bytes (prefix included)
     bool firmwareReset = false;     // ... by a reset instead of an orderly close
     bool firmwareHold = false;      // never close the firmware connection

@@ -33,6 +33,12 @@ SimBoard::SimBoard(BoardSetup setup, const SimContext &context, QObject *parent)
     connect(&m_firmware, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_firmware.nextPendingConnection())
             new FirmwareSession(socket, this, ++m_firmwareUploads);
+        if (m_setup.faults.firmwareAfterFirsMs >= 0 && m_firmware.isListening()) {
+            m_firmware.close();
+            log({{QStringLiteral("event"), QStringLiteral("fw-unlisten")},
+                 {QStringLiteral("transport"), QStringLiteral("tcp")},
+                 {QStringLiteral("port"), FirmwarePort}});
+        }
     });
 }
 
@@ -48,7 +54,9 @@ bool SimBoard::bindAll(QString *error)
         return fail(QStringLiteral("UDP port 1460"), m_udp.errorString());
     if (!m_direct.listen(m_setup.address, DirectPort))
         return fail(QStringLiteral("TCP port 1461"), m_direct.errorString());
-    if (!m_setup.faults.refuseFirmware && !m_firmware.listen(m_setup.address, FirmwarePort))
+    const bool firmwareNow =
+        !m_setup.faults.refuseFirmware && m_setup.faults.firmwareAfterFirsMs < 0;
+    if (firmwareNow && !m_firmware.listen(m_setup.address, FirmwarePort))
         return fail(QStringLiteral("TCP port 1470"), m_firmware.errorString());
     return true;
 }
@@ -177,6 +185,7 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
         }
         replyTag = Tag::SETC;
     } else if (tag == QByteArrayView(Tag::FIRS, TagSize)) {
+        firsReceived();
         return drop(QStringLiteral("FIRS is not answered"));
     } else {
         return drop(QStringLiteral("unknown request"));
@@ -184,6 +193,32 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
     if (m_setup.faults.silent)
         return drop(QStringLiteral("silent"));
     return replyFor(replyTag);
+}
+
+void SimBoard::firsReceived()
+{
+    const int delay = m_setup.faults.firmwareAfterFirsMs;
+    if (delay < 0 || m_setup.faults.refuseFirmware || m_firmware.isListening() || m_firmwareOpening)
+        return;
+    if (delay == 0) {
+        listenForFirmware();
+        return;
+    }
+    m_firmwareOpening = true;
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] {
+        m_firmwareOpening = false;
+        listenForFirmware();
+    });
+}
+
+void SimBoard::listenForFirmware()
+{
+    QJsonObject line{{QStringLiteral("event"), QStringLiteral("fw-listen")},
+                     {QStringLiteral("transport"), QStringLiteral("tcp")},
+                     {QStringLiteral("port"), FirmwarePort}};
+    if (!m_firmware.listen(m_setup.address, FirmwarePort))
+        line.insert(QStringLiteral("error"), m_firmware.errorString());
+    log(line);
 }
 
 } // namespace vorlane::sim

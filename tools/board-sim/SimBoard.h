@@ -49,6 +49,9 @@ private:
     void readUdp();
     void sendUdpReply(const QByteArray &reply, const QHostAddress &sender);
     QByteArray replyFor(const char *tag) const;
+    // fw-strict: a FIRS opens TCP 1470 (after the board's delay); one connection closes it.
+    void firsReceived();
+    void listenForFirmware();
 
     BoardSetup m_setup;
     SimContext m_context;
@@ -56,6 +59,7 @@ private:
     QTcpServer m_direct;
     QTcpServer m_firmware;
     int m_firmwareUploads = 0;
+    bool m_firmwareOpening = false;
 };
 
 } // namespace vorlane::sim

@@ -114,6 +114,9 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
             options.replyBroadcast = true;
         } else if (name == QLatin1String("--quiet")) {
             options.quiet = true;
+        } else if (name == QLatin1String("--strict-firmware")) {
+            // Before --defaults and the boards' own options, which may give a delay.
+            defaults.prepend(QStringLiteral("fw-strict"));
         } else if (name == QLatin1String("--log") || name == QLatin1String("--ready-file") ||
                    name == QLatin1String("--firmware-dir") || name == QLatin1String("--defaults")) {
             const auto v = takeValue();
@@ -221,6 +224,8 @@ Options:
                            nsenter -t "$LAB_NET<NET>_PID" -n); it checks that it does.
   --defaults OPT[,OPT...]  Board options applied to every board before its own.
   --reply-broadcast        UDP replies go to 255.255.255.255:5001 (lab only).
+  --strict-firmware        Every board refuses TCP 1470 until it has received a FIRS
+                           (board option fw-strict, below).
   --log FILE               Where the JSON log lines go (default: standard output).
   --ready-file FILE        Written ("ready") once every socket of every board is
                            bound; the log's first line says the same.
@@ -265,6 +270,9 @@ Board options, behaviour:
     keep-open              the 1461 connection stays open after the reply
     refuse-fw              nothing listens on TCP 1470
     fw-hold                the firmware connection is never closed by the board
+    fw-strict              nothing listens on TCP 1470 until a FIRS has arrived (UDP
+                           or TCP 1461); the port then takes one connection and
+                           closes again, so each stream needs a FIRS of its own
   delay=MS                 every reply waits MS milliseconds
   byte103=N                record byte 103 of every reply set to N (UDP search
                            replies with 1..9 there are dropped by the tool)
@@ -274,6 +282,8 @@ Board options, behaviour:
   fw-close-after=K         close the firmware connection after K bytes of the
                            stream (length prefix included)
   fw-reset-after=K         the same, by a reset
+  fw-strict=MS             fw-strict, and TCP 1470 opens MS milliseconds after the
+                           FIRS (a board that restarts into its loader)
   reply=broadcast|unicast  this board's UDP replies
 
 Log: one JSON object per line. Every line has "t_us" (steady clock, CLOCK_MONOTONIC,
@@ -286,6 +296,8 @@ lines have "board" (its address) and "transport" ("udp" or "tcp", with "port").
   drop         a request not answered, with "reason"
   accept / closed   a TCP connection opened / ended ("by": "board" or "tool")
   fw-accept, fw-data ("bytes", "total"), fw-prefix ("prefix", "length"),
+  fw-listen, fw-unlisten   TCP 1470 opened after a FIRS / closed after one connection
+                           (fw-strict)
   fw-complete, fw-end ("closed_by": "board", "board-reset" or "tool"; "complete",
   "length", "prefix", "received", "excess", "segments" as received, "sha256", "file")
 

@@ -37,6 +37,10 @@ public:
     {
         return m_window.pause(ms, std::move(next));
     }
+    bool waitFor(EventWait &wait, std::function<void()> next) override
+    {
+        return m_window.waitFor(wait, std::move(next));
+    }
     void showInfo(const QString &prompt) override
     {
         std::fprintf(stderr, "information box: %s\n", qPrintable(prompt));
