@@ -85,8 +85,9 @@ demo_lab=(tools/demo/demo-lab.sh "$build/tools/board-sim/vorlane-board-sim" "$bu
 if (( shell )); then
     (( $# )) || set -- bash
     [[ -t 0 && "$1" == bash && $# == 1 ]] && cat >&2 <<MSG
-A shell inside the demo's lab, as $name: \`vorlane search\` lists the five boards the tool
-finds, \`vorlane show 10.77.0.11\` shows one. \`exit\` ends the shell, the boards and the lab.
+A shell inside the demo's lab, as $name: \`vorlane search --wait 2500\` lists the five boards
+the tool finds (one answers after 1.5 s), \`vorlane show 10.77.0.11\` shows one. \`exit\` ends
+the shell, the boards and the lab.
 MSG
     exec "${lab[@]}" -- "${in_lab[@]+"${in_lab[@]}"}" "${demo_lab[@]}" \
         env PATH="$cli_dir:$PATH" "$@"
