@@ -39,19 +39,12 @@ std::optional<EchoReply> parseReport(const QByteArray &output)
 
 QString PingHelperPath()
 {
-    const QString name = QString::fromLatin1(PingHelperName);
-    const QDir bin(QCoreApplication::applicationDirPath());
-    for (const QString &candidate :
-         {bin.filePath(QStringLiteral(VORLANE_LIBEXEC_FROM_BIN "/") + name), bin.filePath(name)}) {
-        if (isExecutable(candidate))
-            return QDir::cleanPath(candidate);
-    }
-    // Programs of the build tree use the helper built beside them, and only they do.
-    const QString buildDir = QStringLiteral(VORLANE_BUILD_DIR);
-    if (bin.canonicalPath().startsWith(QDir(buildDir).canonicalPath() + QLatin1Char('/')) &&
-        isExecutable(QStringLiteral(VORLANE_BUILD_PING_HELPER)))
-        return QStringLiteral(VORLANE_BUILD_PING_HELPER);
-    return {};
+    // One place, fixed relative to this program: nothing the environment or a path of the
+    // build can point elsewhere.
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral(VORLANE_LIBEXEC_FROM_BIN "/") +
+                                       QString::fromLatin1(PingHelperName));
+    return isExecutable(path) ? QDir::cleanPath(path) : QString();
 }
 
 EchoReply EchoThroughHelper(const std::array<std::uint8_t, 4> &address)

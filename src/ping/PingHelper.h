@@ -15,8 +15,9 @@ namespace vorlane {
 inline constexpr char PingHelperName[] = "vorlane-ping-helper";
 
 // Where the helper is: in the libexec folder that belongs to this executable's bin folder
-// when installed, else beside the executable, else (for programs in the build tree) where
-// the build puts it. Empty when none exists.
+// (../libexec/vorlane/ from /usr/bin/), and only there; in the build tree a link stands in
+// that place beside each program that echoes (vorlane_reaches_ping_helper in CMake). Empty
+// when there is none.
 QString PingHelperPath();
 
 // One echo to address a.b.c.d through the helper; status -1 when there is no helper or it

@@ -3,8 +3,10 @@
 #
 # Usage: check-package.sh contents|unprivileged-echo DEB LAB-RUN PING-RUN BUILD-DIR
 #   contents           lintian (no errors), desktop-file-validate, appstreamcli; unpacked
-#                      into a throwaway root: no RUNPATH into the build tree, the desktop
-#                      entry's Exec and Icon inside that root, no file with set-id bits;
+#                      into a throwaway root: no file that names the build tree (in its
+#                      bytes, UTF-8 or UTF-16, compressed files uncompressed), no RUNPATH
+#                      into it, the desktop entry's Exec and Icon inside that root, no file
+#                      with set-id bits;
 #                      the unpacked tool started offscreen in the test lab binds UDP 5001
 #                      once its splash is gone.
 #   unprivileged-echo  in the test lab, with net.ipv4.ping_group_range "1 0" (Debian's
@@ -41,8 +43,26 @@ check_contents() {
     desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
     appstreamcli validate --no-net "$metainfo" || fail "appstreamcli: $metainfo"
 
+    echo "== the build tree, named by no file"
+    # An installed program must not lean on the build tree: it is gone on the user's machine,
+    # and its path may be anybody's there.
+    # Its path as given and as resolved, each in UTF-8 and in UTF-16 (Qt's string literals).
+    local file tree named=() trees=("$build_dir")
+    [[ "$(realpath "$build_dir")" == "$build_dir" ]] || trees+=("$(realpath "$build_dir")")
+    for tree in "${trees[@]}"; do
+        printf '%s\n' "$tree"
+        printf '%s' "$tree" | iconv -f UTF-8 -t UTF-16LE
+        printf '\n'
+    done >"$work/build-tree-patterns"
+    while IFS= read -r -d '' file; do
+        # zgrep reads compressed files uncompressed, and others as they are.
+        zgrep -qaF -f "$work/build-tree-patterns" "$file" && named+=("${file#"$root"}")
+    done < <(find "$root" -type f -print0)
+    (( ${#named[@]} == 0 )) || fail "files that name the build tree ${trees[*]}: ${named[*]}"
+    echo "$(find "$root" -type f | wc -l) files, none names ${trees[*]}"
+
     echo "== RUNPATH"
-    local file dynamic
+    local dynamic
     while IFS= read -r -d '' file; do
         [[ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" == '177ELF' ]] || continue
         dynamic=$(readelf -d "$file")

@@ -10,6 +10,7 @@
 #include "ping/PingWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -519,7 +520,10 @@ void TestPingLab::helperEcho()
     VORLANE_ECHO_PATH(false);
     const WithoutNetRaw withoutRaw;
     QVERIFY(withoutRaw.ok());
-    QVERIFY(!PingHelperPath().isEmpty());
+    // Where the installed tool finds it, relative to this program, and not in the build.
+    QCOMPARE(PingHelperPath(),
+             QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/" VORLANE_LIBEXEC_FROM_BIN "/vorlane-ping-helper")));
     EchoReply reply;
     QElapsedTimer clock;
     clock.start();
