@@ -116,6 +116,16 @@ int Command::notABoard(const QString &text)
                               .arg(text));
 }
 
+int Command::boardNotFound(const BoardLookup &lookup, int waitMs)
+{
+    if (lookup.matches > 0)
+        return fail(BoardNotFound, lookup.problem);
+    return fail(BoardNotFound, lookup.problem + QStringLiteral(" Um Vorlane que responde devagar "
+                                                               "fica de fora: tente um --wait "
+                                                               "maior que %1 ms.")
+                                                    .arg(waitMs));
+}
+
 std::optional<std::optional<QString>> Command::directAddress(const QCommandLineParser &parser)
 {
     if (!parser.isSet(directOption()))
@@ -176,7 +186,8 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const QString &
 }
 
 std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSelector &selector,
-                                                const SearchOptions &options, int &status)
+                                                const SearchOptions &options, int &status,
+                                                QList<BoardConfig> *everyBoard)
 {
     if (!link.open()) {
         status = portBusy();
@@ -185,7 +196,7 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSele
     const BoardLink::Search search =
         link.search(options.direct, options.waitMs, [&](const auto &boards) {
             // A MAC names one board at most; an IP may be reported by more than one.
-            return selector.isMac() &&
+            return !everyBoard && selector.isMac() &&
                    std::any_of(boards.begin(), boards.end(),
                                [&](const BoardConfig &record) { return selector.matches(record); });
         });
@@ -195,9 +206,11 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSele
     }
     const BoardLookup lookup = findBoard(search.boards, selector);
     if (!lookup.board) {
-        status = fail(BoardNotFound, lookup.problem);
+        status = boardNotFound(lookup, options.waitMs);
         return std::nullopt;
     }
+    if (everyBoard)
+        *everyBoard = search.boards;
     return lookup.board;
 }
 

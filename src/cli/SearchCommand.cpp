@@ -111,8 +111,13 @@ int SearchCommand::run(const QCommandLineParser &parser)
             }
         }
     }
-    Console::err(search.boards.isEmpty() ? QStringLiteral("Procura sem resultados\n")
-                                         : QStringLiteral("Procura completa\n"));
+    // How many answered, so that a board missing from the list shows.
+    const qsizetype count = search.boards.size();
+    Console::err(
+        count == 0 ? QStringLiteral("Procura sem resultados\n")
+                   : QStringLiteral("Procura completa: %1 %2\n")
+                         .arg(count)
+                         .arg(count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes")));
     return status;
 }
 
