@@ -391,7 +391,7 @@ void TestVorlaneLab::duplicateIp_data()
     QTest::addColumn<bool>("refused");
     const QString otherIp = lab(1);
     QTest::newRow("set to another board's IP")
-        << QStringList{u"--set"_s, u"ip="_s + otherIp} << true;
+        << QStringList{u"--set"_s, u"IP="_s + otherIp} << true;
     QTest::newRow("IP from a file of another board")
         << QStringList{u"--from"_s, u"FILE"_s, u"--identity"_s, u"file"_s} << true;
     QTest::newRow("allowed") << QStringList{u"--set"_s, u"IP="_s + otherIp,
