@@ -41,7 +41,8 @@ QCommandLineOption Command::waitOption()
 {
     return QCommandLineOption(QStringLiteral("wait"),
                               QStringLiteral("Quanto esperar pelas respostas da procura, em "
-                                             "milissegundos (padrão: 1000)."),
+                                             "milissegundos (padrão: 1000; mais para um Vorlane "
+                                             "que responde devagar)."),
                               QStringLiteral("MS"));
 }
 

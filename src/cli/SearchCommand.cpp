@@ -44,8 +44,9 @@ QString SearchCommand::description() const
     return QStringLiteral(
         "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
         "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
-        "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Sai com 3\n"
-        "quando nenhum responde.");
+        "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de erro,\n"
+        "quantos responderam (\"Procura completa: 4 Vorlanes\"). Sai com 3 quando nenhum\n"
+        "responde.");
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
