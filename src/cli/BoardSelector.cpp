@@ -44,6 +44,7 @@ BoardLookup findBoard(const QList<BoardConfig> &boards, const BoardSelector &sel
         if (!lookup.board)
             lookup.board = record;
     }
+    lookup.matches = macs.size();
     if (macs.isEmpty()) {
         lookup.problem = QStringLiteral("Nenhum Vorlane respondeu como %1.").arg(selector.text());
     } else if (macs.size() > 1) {

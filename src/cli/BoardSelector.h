@@ -32,6 +32,8 @@ struct BoardLookup
     std::optional<BoardConfig> board;
     // Set when the selector names no board, or an IP that more than one board reports.
     QString problem;
+    // How many of the boards the selector names.
+    qsizetype matches = 0;
 };
 
 // Finds the one board that the selector names among those that answered.

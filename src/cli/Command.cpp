@@ -43,7 +43,8 @@ QCommandLineOption Command::waitOption()
 {
     return QCommandLineOption(QStringLiteral("wait"),
                               QStringLiteral("Quanto esperar pelas respostas da procura, em "
-                                             "milissegundos (padrão: 1000)."),
+                                             "milissegundos (padrão: 1000; mais para um Vorlane "
+                                             "que responde devagar)."),
                               QStringLiteral("MS"));
 }
 
@@ -121,6 +122,16 @@ int Command::notABoard(const QString &text)
                               .arg(text));
 }
 
+int Command::boardNotFound(const BoardLookup &lookup, int waitMs)
+{
+    if (lookup.matches > 0)
+        return fail(BoardNotFound, lookup.problem);
+    return fail(BoardNotFound, lookup.problem + QStringLiteral(" Um Vorlane que responde devagar "
+                                                               "fica de fora: tente um --wait "
+                                                               "maior que %1 ms.")
+                                                    .arg(waitMs));
+}
+
 std::optional<std::optional<QString>> Command::directAddress(const QCommandLineParser &parser)
 {
     if (!parser.isSet(directOption()))
@@ -181,7 +192,8 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const QString &
 }
 
 std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSelector &selector,
-                                                const SearchOptions &options, int &status)
+                                                const SearchOptions &options, int &status,
+                                                QList<BoardConfig> *everyBoard)
 {
     if (!link.open()) {
         status = portBusy();
@@ -190,7 +202,7 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSele
     const BoardLink::Search search =
         link.search(options.direct, options.waitMs, [&](const auto &boards) {
             // A MAC names one board at most; an IP may be reported by more than one.
-            return selector.isMac() &&
+            return !everyBoard && selector.isMac() &&
                    std::any_of(boards.begin(), boards.end(),
                                [&](const BoardConfig &record) { return selector.matches(record); });
         });
@@ -200,9 +212,11 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSele
     }
     const BoardLookup lookup = findBoard(search.boards, selector);
     if (!lookup.board) {
-        status = fail(BoardNotFound, lookup.problem);
+        status = boardNotFound(lookup, options.waitMs);
         return std::nullopt;
     }
+    if (everyBoard)
+        *everyBoard = search.boards;
     return lookup.board;
 }
 

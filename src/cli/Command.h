@@ -46,6 +46,9 @@ protected:
     int portBusy();
     // A BOARD that is neither a MAC nor an address: reported, BadUsage.
     int notABoard(const QString &text);
+    // A BOARD that the search of waitMs did not find, or an IP that more than one board
+    // reports: reported, BoardNotFound. A board that was not found may answer late.
+    int boardNotFound(const BoardLookup &lookup, int waitMs);
     bool jsonOutput() const { return m_json; }
     void setJsonOutput(bool on) { m_json = on; }
 
@@ -75,9 +78,11 @@ protected:
     std::optional<BoardSelector> parseBoard(const QString &text);
 
     // Binds port 5001, searches and picks the one board that selector names. On failure it
-    // reports and sets status.
+    // reports and sets status. With everyBoard, the search waits the whole time for every
+    // board to answer, and everyBoard receives them all.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const BoardSelector &selector,
-                                           const SearchOptions &options, int &status);
+                                           const SearchOptions &options, int &status,
+                                           QList<BoardConfig> *everyBoard = nullptr);
     // The same after parsing the BOARD text, --direct and --wait, in that order.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const QString &board,
                                            const QCommandLineParser &parser, int &status);

@@ -120,7 +120,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     for (const BoardSelector &selector : std::as_const(selectors)) {
         const BoardLookup lookup = findBoard(search.boards, selector);
         if (!lookup.board)
-            return fail(BoardNotFound, lookup.problem);
+            return boardNotFound(lookup, options->waitMs);
         const bool named = std::any_of(uploads.begin(), uploads.end(), [&](const auto &upload) {
             return upload->board.mac() == lookup.board->mac();
         });

@@ -44,8 +44,9 @@ QString SearchCommand::description() const
     return QStringLiteral(
         "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
         "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
-        "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Sai com 3\n"
-        "quando nenhum responde.");
+        "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de erro,\n"
+        "quantos responderam (\"Procura completa: 4 Vorlanes\"). Sai com 3 quando nenhum\n"
+        "responde.");
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
@@ -111,8 +112,13 @@ int SearchCommand::run(const QCommandLineParser &parser)
             }
         }
     }
-    Console::err(search.boards.isEmpty() ? QStringLiteral("Procura sem resultados\n")
-                                         : QStringLiteral("Procura completa\n"));
+    // How many answered, so that a board missing from the list shows.
+    const qsizetype count = search.boards.size();
+    Console::err(
+        count == 0 ? QStringLiteral("Procura sem resultados\n")
+                   : QStringLiteral("Procura completa: %1 %2\n")
+                         .arg(count)
+                         .arg(count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes")));
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include "editor/WriteSettings.h"
 
 #include <QEventLoop>
+#include <algorithm>
 
 namespace vorlane::cli {
 namespace {
@@ -39,9 +40,18 @@ QCommandLineOption fromOption()
 QCommandLineOption setOption()
 {
     return QCommandLineOption(QStringLiteral("set"),
-                              QStringLiteral("Um campo, como no editor: IP=192.168.0.7, "
-                                             "Speed=9600, Parity=Par, DNSEnable=1 (repetível)."),
+                              QStringLiteral("Um campo, como no editor, num só argumento: "
+                                             "IP=192.168.0.7, Speed=9600, Parity=Par, "
+                                             "DNSEnable=1 (repetível; nomes e entradas sem "
+                                             "distinção de maiúsculas e acentos)."),
                               QStringLiteral("FIELD=VALUE"));
+}
+
+QCommandLineOption allowDuplicateIpOption()
+{
+    return QCommandLineOption(QStringLiteral("allow-duplicate-ip"),
+                              QStringLiteral("Grava também um IP que outro Vorlane encontrado já "
+                                             "informa."));
 }
 
 QCommandLineOption identityOption()
@@ -60,6 +70,7 @@ void WriteCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(fromOption());
     parser.addOption(setOption());
     parser.addOption(identityOption());
+    parser.addOption(allowDuplicateIpOption());
     addSearchOptions(parser);
     parser.addOption(jsonOption());
 }
@@ -73,18 +84,30 @@ QString WriteCommand::description() const
         "broadcast (ou pela ligação direta com --direct) e só tem sucesso com a confirmação\n"
         "SETC desse Vorlane. O Vorlane guarda o seu MAC, a sua versão e, sem --identity file,\n"
         "o seu IP; Connect vai como 0; as senhas que o arquivo não tem ficam as do Vorlane.\n"
+        "Um IP novo que outro Vorlane encontrado já informa é recusado, salvo com\n"
+        "--allow-duplicate-ip; para conhecer todos, a procura espera então o --wait inteiro.\n"
         "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.");
 }
 
 int WriteCommand::run(const QCommandLineParser &parser)
 {
+    const QStringList settings = parser.values(setOption());
+    // Names are checked before anything goes out; values need the board's record. A blank
+    // instead of "=" leaves the value as an argument of its own: said before BOARD's count.
+    for (const QString &setting : settings) {
+        if (const auto error = settingNameError(setting))
+            return fail(BadUsage, QStringLiteral("--set: ") + error->message());
+    }
     const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1 && !settings.isEmpty())
+        return fail(BadUsage, QStringLiteral("argumento a mais: \"%1\" (--set toma CAMPO=VALOR "
+                                             "num só argumento, como --set IP=192.168.0.7)")
+                                  .arg(positional[1]));
     if (positional.size() != 1)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane write --help)"));
     const auto selector = parseBoard(positional.constFirst());
     if (!selector)
         return BadUsage;
-    const QStringList settings = parser.values(setOption());
     if (!parser.isSet(fromOption()) && settings.isEmpty())
         return fail(BadUsage, QStringLiteral("indique --from FILE ou --set FIELD=VALUE"));
     const QString identity = parser.value(identityOption());
@@ -94,16 +117,6 @@ int WriteCommand::run(const QCommandLineParser &parser)
                     QStringLiteral("--identity: esperado keep ou file: \"%1\"").arg(identity));
     if (identity == QLatin1String("file") && !parser.isSet(fromOption()))
         return fail(BadUsage, QStringLiteral("--identity file precisa de --from FILE"));
-    // Names are checked before anything goes out; values need the board's record.
-    for (const QString &setting : settings) {
-        const QString field = settingFieldName(setting);
-        if (!setting.contains(QLatin1Char('=')) || field.isEmpty())
-            return fail(BadUsage,
-                        QStringLiteral("--set: esperado CAMPO=VALOR: \"%1\"").arg(setting));
-        if (!findRecordField(field))
-            return fail(BadUsage,
-                        FieldError{field, QStringLiteral("campo desconhecido")}.message());
-    }
     std::optional<ConfigFileContents> file;
     if (parser.isSet(fromOption())) {
         const QString path = parser.value(fromOption());
@@ -116,16 +129,33 @@ int WriteCommand::run(const QCommandLineParser &parser)
     if (!options)
         return BadUsage;
 
+    // A write that may give the board another IP looks at every board that answers, so
+    // that it does not give the board an address that another one reports.
+    const bool ipFromFile = identity == QLatin1String("file");
+    const bool checkIp =
+        !parser.isSet(allowDuplicateIpOption()) &&
+        (ipFromFile || std::any_of(settings.begin(), settings.end(), [](const QString &setting) {
+             return settingFieldName(setting) == QLatin1String("IP");
+         }));
     BoardLink link;
     int status = Success;
-    const auto board = locateBoard(link, *selector, *options, status);
+    QList<BoardConfig> found;
+    const auto board = locateBoard(link, *selector, *options, status, checkIp ? &found : nullptr);
     if (!board)
         return status;
 
     const WritePreparation preparation =
-        prepareWrite(*board, file ? &*file : nullptr, identity == QLatin1String("file"), settings);
+        prepareWrite(*board, file ? &*file : nullptr, ipFromFile, settings);
     if (!preparation.record)
         return fail(BadUsage, preparation.error.message());
+    if (const auto other = addressTakenBy(*preparation.record, *board, found))
+        return fail(
+            BadUsage,
+            FieldError{QStringLiteral("IP"),
+                       QStringLiteral("o Vorlane %1 já informa o endereço %2; nada foi "
+                                      "enviado (--allow-duplicate-ip grava mesmo assim)")
+                           .arg(*other, preparation.record->addressText(BoardConfig::Field::IP))}
+                .message());
 
     // The window's write command runs on what the controls would hold, with the board taken
     // as its row's click takes it: a broadcast then leaves through the adapter it answered on.

@@ -11,8 +11,10 @@ public:
     QString name() const override { return QStringLiteral("write"); }
     QString synopsis() const override
     {
-        return QStringLiteral("write BOARD (--from FILE | --set FIELD=VALUE ...) "
-                              "[--identity keep|file] [--direct IP] [--wait MS] [--json]");
+        return QStringLiteral(
+            "write BOARD (--from FILE | --set FIELD=VALUE ...) "
+            "[--identity keep|file] [--allow-duplicate-ip] [--direct IP] [--wait MS] "
+            "[--json]");
     }
     QString summary() const override
     {

@@ -76,7 +76,8 @@ ConfigFileReading fromJson(QByteArrayView json)
     const QJsonObject top = document.object();
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (it.key() != FormatKey && it.key() != VersionKey && it.key() != RecordKey)
-            return failure(it.key(), QStringLiteral("campo desconhecido"));
+            return failure(it.key(),
+                           unknownFieldProblem(it.key(), {FormatKey, VersionKey, RecordKey}));
     }
     if (top.value(FormatKey) != QJsonValue(QLatin1String(FormatName)))
         return failure(FormatKey, QStringLiteral("esperado \"%1\": não é um arquivo de "
@@ -93,8 +94,9 @@ ConfigFileReading fromJson(QByteArrayView json)
     const QJsonObject fields = recordValue.toObject();
 
     for (auto it = fields.begin(); it != fields.end(); ++it) {
+        // Keys are exact, as written; a near miss is named.
         if (!findRecordField(it.key()))
-            return failure(it.key(), QStringLiteral("campo desconhecido"));
+            return failure(it.key(), unknownFieldProblem(it.key(), recordFieldNames()));
     }
     ConfigFileContents contents;
     for (const RecordField &field : recordFields()) {

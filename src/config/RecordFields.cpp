@@ -1,11 +1,13 @@
 #include "RecordFields.h"
 
+#include "NameMatch.h"
 #include "discovery/BoardCaptions.h"
 #include "editor/FieldReaders.h"
 #include "protocol/TextCodec.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,6 +16,10 @@ namespace {
 
 using F = BoardConfig::Field;
 using K = RecordField::Kind;
+
+// A number in a file's Speed is a listed speed or a raw code; no speed may be both.
+static_assert(std::all_of(SpeedTable.begin(), SpeedTable.end(),
+                          [](const SpeedEntry &entry) { return entry.bitsPerSecond > 255; }));
 
 // Indexed by code, as the option buttons are named.
 const QStringList ClientModeNames{clientModeCaption(0), clientModeCaption(1), clientModeCaption(2)};
@@ -168,6 +174,18 @@ std::optional<QString> readSpeed(const QJsonValue &value, BoardConfig &record)
     }
     if (!value.isDouble())
         return wrongType(value, QStringLiteral("texto ou número"));
+    // A number is a speed of the list when it is one, otherwise the raw code.
+    for (const SpeedEntry &entry : SpeedTable) {
+        if (value.toDouble() == entry.bitsPerSecond) {
+            record.setByte(F::Speed, entry.code);
+            return std::nullopt;
+        }
+    }
+    const double d = value.toDouble();
+    if (std::isfinite(d) && std::floor(d) == d && (d < 0 || d > 255))
+        return QStringLiteral("nem uma velocidade da lista (1200 a 230400) nem um código bruto "
+                              "(0 a 255): %1")
+            .arg(d, 0, 'g', 17);
     std::uint8_t code = 0;
     if (auto problem = readRawByte(value, code))
         return problem;
@@ -284,6 +302,31 @@ const RecordField *findRecordField(QStringView name)
             return &field;
     }
     return nullptr;
+}
+
+const RecordField *matchRecordField(QStringView name)
+{
+    const QString folded = foldedName(name);
+    for (const RecordField &field : Fields) {
+        if (folded == foldedName(QString::fromLatin1(field.name)))
+            return &field;
+    }
+    return nullptr;
+}
+
+QStringList recordFieldNames()
+{
+    QStringList names;
+    for (const RecordField &field : Fields)
+        names << QLatin1String(field.name);
+    return names;
+}
+
+QString unknownFieldProblem(QStringView name, const QStringList &known)
+{
+    if (const auto nearest = nearestName(name, known))
+        return QStringLiteral("campo desconhecido; quis dizer \"%1\"?").arg(*nearest);
+    return QStringLiteral("campo desconhecido (campos: %1)").arg(known.join(QStringLiteral(", ")));
 }
 
 int recordFieldSize(const RecordField &field)

@@ -42,6 +42,13 @@ struct RecordField
 // The fields in record order; together they cover all 159 bytes.
 std::span<const RecordField> recordFields();
 const RecordField *findRecordField(QStringView name);
+// The field a person names: without regard to case or accents ("speed", "Gw").
+const RecordField *matchRecordField(QStringView name);
+// The names of the fields, in record order.
+QStringList recordFieldNames();
+// "campo desconhecido" with the nearest of the known names as a suggestion, or the known
+// names when none is near.
+QString unknownFieldProblem(QStringView name, const QStringList &known);
 // The field that holds the byte at offset.
 const RecordField *recordFieldAt(int offset);
 int recordFieldSize(const RecordField &field);

@@ -1,5 +1,7 @@
 #include "SettingAssignment.h"
 
+#include "NameMatch.h"
+
 #include <QStringList>
 
 namespace vorlane {
@@ -23,7 +25,7 @@ std::optional<bool> readSwitch(const QString &value)
 std::optional<int> choiceCode(const RecordField &field, const QString &value)
 {
     for (qsizetype i = 0; i < field.choices.size(); ++i) {
-        if (field.choices[i].compare(value, Qt::CaseInsensitive) == 0)
+        if (sameFoldedName(field.choices[i], value))
             return static_cast<int>(i);
     }
     return std::nullopt;
@@ -40,7 +42,7 @@ QString entriesOf(const FormValuesView &view, List list)
 std::optional<QString> pickEntry(FormValuesView &view, List list, const QString &value)
 {
     for (int i = 0; i < view.entryCount(list); ++i) {
-        if (view.entryText(list, i).compare(value, Qt::CaseInsensitive) == 0) {
+        if (sameFoldedName(view.entryText(list, i), value)) {
             view.selectEntry(list, i);
             return std::nullopt;
         }
@@ -167,22 +169,49 @@ std::optional<QString> applyTo(FormValuesView &view, const RecordField &field, c
     return std::nullopt;
 }
 
+// The fields that a setting may name: all but those the board sets itself.
+QStringList settableFieldNames()
+{
+    QStringList names = recordFieldNames();
+    for (const char *own : {"MAC", "Version", "Connect"})
+        names.removeOne(QLatin1String(own));
+    return names;
+}
+
 } // namespace
 
 QString settingFieldName(const QString &assignment)
 {
-    return assignment.section(u'=', 0, 0);
+    const QString name = assignment.section(u'=', 0, 0);
+    const RecordField *field = matchRecordField(name);
+    return field ? QLatin1String(field->name) : name;
+}
+
+std::optional<FieldError> settingNameError(const QString &assignment)
+{
+    const qsizetype equals = assignment.indexOf(u'=');
+    if (equals < 0) {
+        // "--set IP 10.0.0.7": the value went elsewhere as an argument of its own.
+        return FieldError{{},
+                          QStringLiteral("esperado CAMPO=VALOR num só argumento, sem espaço "
+                                         "em volta do \"=\" (como %1=VALOR): \"%2\"")
+                              .arg(settingFieldName(assignment), assignment)};
+    }
+    if (equals == 0)
+        return FieldError{{}, QStringLiteral("esperado CAMPO=VALOR: \"%1\"").arg(assignment)};
+    const QString name = assignment.left(equals);
+    if (!matchRecordField(name))
+        return FieldError{name, unknownFieldProblem(name, settableFieldNames())};
+    return std::nullopt;
 }
 
 std::optional<FieldError> applySetting(FormValuesView &view, const QString &assignment)
 {
+    if (auto error = settingNameError(assignment))
+        return error;
     const qsizetype equals = assignment.indexOf(u'=');
-    if (equals <= 0)
-        return FieldError{{}, QStringLiteral("esperado CAMPO=VALOR: \"%1\"").arg(assignment)};
-    const QString name = assignment.left(equals);
-    const RecordField *field = findRecordField(name);
-    if (!field)
-        return FieldError{name, QStringLiteral("campo desconhecido")};
+    const RecordField *field = matchRecordField(assignment.left(equals));
+    const QString name = QLatin1String(field->name);
     if (auto problem = applyTo(view, *field, assignment.mid(equals + 1)))
         return FieldError{name, *problem};
     return std::nullopt;

@@ -45,6 +45,19 @@ std::optional<QString> unreadSetting(const QString &name, const FormValues &valu
 
 } // namespace
 
+std::optional<QString> addressTakenBy(const BoardConfig &sent, const BoardConfig &board,
+                                      const QList<BoardConfig> &found)
+{
+    const Ipv4Bytes ip = sent.address(F::IP);
+    if (ip == board.address(F::IP))
+        return std::nullopt;
+    for (const BoardConfig &other : found) {
+        if (other.mac() != board.mac() && other.address(F::IP) == ip)
+            return other.macText();
+    }
+    return std::nullopt;
+}
+
 WritePreparation prepareWrite(const BoardConfig &board, const ConfigFileContents *file,
                               bool ipFromFile, const QStringList &settings)
 {

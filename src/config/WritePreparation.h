@@ -4,6 +4,7 @@
 #include "RecordFields.h"
 #include "editor/SettingsReader.h"
 
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -26,6 +27,12 @@ struct WritePreparation
     // setting).
     FieldError error;
 };
+
+// The MAC text of another of the found boards that already reports the IP that a write
+// gives the board; empty when the write keeps the board's own IP or no other board reports
+// the new one.
+std::optional<QString> addressTakenBy(const BoardConfig &sent, const BoardConfig &board,
+                                      const QList<BoardConfig> &found);
 
 WritePreparation prepareWrite(const BoardConfig &board, const ConfigFileContents *file,
                               bool ipFromFile, const QStringList &settings);

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void exportWriteShow();
     void badInput_data();
     void badInput();
+    void duplicateIp_data();
+    void duplicateIp();
     void writeOverTheDirectLink();
     void unconfirmedWrite();
     void portTaken();
@@ -143,8 +145,12 @@ void TestVorlaneLab::search()
                  qPrintable(line));
         QCOMPARE(lines[2 * i + 1], u"  Aviso: Endereço IP igual ao deste computador."_s);
     }
-    QVERIFY(
-        text.err.contains(listed.isEmpty() ? u"Procura sem resultados"_s : u"Procura completa"_s));
+    // How many answered, in the singular for one.
+    const QString outcome = listed.isEmpty() ? u"Procura sem resultados\n"_s
+                            : listed.size() == 1
+                                ? u"Procura completa: 1 Vorlane\n"_s
+                                : u"Procura completa: %1 Vorlanes\n"_s.arg(listed.size());
+    QCOMPARE(text.err, outcome);
 
     // A direct search reaches only that board, over TCP; a broadcast goes out by UDP.
     const auto finds = sim.linesWhere(BoardSimProcess::match(u"recv"_s, u"FIND"_s));
@@ -226,7 +232,9 @@ void TestVorlaneLab::exportWriteShow_data()
     QTest::addColumn<QStringList>("writeOptions");
     QTest::addColumn<bool>("ipFromFile");
     QTest::newRow("keeping the board's IP") << QStringList() << false;
-    QTest::newRow("IP from the file") << QStringList{u"--identity"_s, u"file"_s} << true;
+    // The file's IP is the source board's own, which that board still reports.
+    QTest::newRow("IP from the file")
+        << QStringList{u"--identity"_s, u"file"_s, u"--allow-duplicate-ip"_s} << true;
 }
 
 void TestVorlaneLab::exportWriteShow()
@@ -328,8 +336,17 @@ void TestVorlaneLab::badInput_data()
     QTest::newRow("list entry that does not exist")
         << QStringList{u"write"_s, mac, u"--set"_s, u"Speed=14400"_s} << QByteArray() << 2
         << u"campo \"Speed\": a lista não tem a entrada"_s << true;
-    QTest::newRow("unknown board") << QStringList{u"show"_s, u"10.77.9.9"_s} << QByteArray() << 3
-                                   << u"Nenhum Vorlane respondeu como 10.77.9.9"_s << true;
+    QTest::newRow("unknown board, with a hint about --wait")
+        << QStringList{u"show"_s, u"10.77.9.9"_s, u"--wait"_s, u"300"_s} << QByteArray() << 3
+        << u"Nenhum Vorlane respondeu como 10.77.9.9. Um Vorlane que responde devagar fica de "
+           "fora: tente um --wait maior que 300 ms."_s
+        << true;
+    QTest::newRow("a blank instead of = after --set")
+        << QStringList{u"write"_s, mac, u"--set"_s, u"IP"_s, u"10.77.0.22"_s} << QByteArray() << 2
+        << u"--set: esperado CAMPO=VALOR num só argumento"_s << false;
+    QTest::newRow("a blank after = of --set")
+        << QStringList{u"write"_s, mac, u"--set"_s, u"IP="_s, u"10.77.0.22"_s} << QByteArray() << 2
+        << u"argumento a mais: \"10.77.0.22\" (--set toma CAMPO=VALOR"_s << false;
     QTest::newRow("two boards reporting the same IP")
         << QStringList{u"write"_s, lab(1), u"--set"_s, u"Port=1"_s} << QByteArray() << 3
         << u"2 Vorlanes informam o IP %1"_s.arg(lab(1)) << true;
@@ -366,6 +383,48 @@ void TestVorlaneLab::badInput()
     QCOMPARE(received(sim, u"SETT"_s), 0);
     if (!searches)
         QCOMPARE(received(sim), 0);
+}
+
+void TestVorlaneLab::duplicateIp_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after write MAC-of-board-0
+    QTest::addColumn<bool>("refused");
+    const QString otherIp = lab(1);
+    QTest::newRow("set to another board's IP")
+        << QStringList{u"--set"_s, u"IP="_s + otherIp} << true;
+    QTest::newRow("IP from a file of another board")
+        << QStringList{u"--from"_s, u"FILE"_s, u"--identity"_s, u"file"_s} << true;
+    QTest::newRow("allowed") << QStringList{u"--set"_s, u"IP="_s + otherIp,
+                                            u"--allow-duplicate-ip"_s}
+                             << false;
+    QTest::newRow("keeping its own IP") << QStringList{u"--set"_s, u"IP="_s + lab(0)} << false;
+}
+
+void TestVorlaneLab::duplicateIp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, refused);
+    BoardSimProcess sim;
+    // Board 1 answers late: a write that may change the IP waits for every board.
+    QVERIFY2(sim.start(boards({u"0"_s, u"1:delay=400"_s})), qPrintable(sim.errorString()));
+    const QString path = m_dir.filePath(u"other.json"_s);
+    if (arguments.contains(u"FILE"_s)) {
+        QCOMPARE(runVorlane({u"export"_s, defaultMac(1), path}).status, 0);
+        arguments.replace(arguments.indexOf(u"FILE"_s), path);
+    }
+    const qsizetype before = sim.lines().size();
+    const VorlaneRun run = runVorlane(QStringList{u"write"_s, defaultMac(0)} + arguments);
+    if (!refused) {
+        QVERIFY2(run.status == 0, qPrintable(run.describe()));
+        QVERIFY(sim.waitForLog(BoardSimProcess::match(u"adopt"_s, {}, lab(0)), 5000, before));
+        return;
+    }
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, u"vorlane write: campo \"IP\": o Vorlane %1 já informa o endereço %2; "
+                      "nada foi enviado (--allow-duplicate-ip grava mesmo assim)\n"_s.arg(
+                          defaultMac(1), lab(1)));
+    QTest::qWait(200);
+    QCOMPARE(received(sim, u"SETT"_s), 0);
 }
 
 void TestVorlaneLab::writeOverTheDirectLink()

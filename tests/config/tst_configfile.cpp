@@ -91,6 +91,8 @@ private Q_SLOTS:
     void readableForms_data();
     void readableForms();
     void secretsOnlyWhenAsked();
+    void speedAsNumber_data();
+    void speedAsNumber();
     void badFiles_data();
     void badFiles();
     void templateKeepsTheBoardsIdentity_data();
@@ -177,6 +179,28 @@ void TestConfigFile::secretsOnlyWhenAsked()
     QVERIFY(!reading.contents->hasPppoePass && !reading.contents->hasTcpPass);
 }
 
+void TestConfigFile::speedAsNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("code");
+    QTest::newRow("9600 bit/s") << 9600.0 << 244;
+    QTest::newRow("1200 bit/s") << 1200.0 << 160;
+    QTest::newRow("230400 bit/s, the odd code") << 230400.0 << 187;
+    QTest::newRow("raw code of no listed speed") << 7.0 << 7;
+    QTest::newRow("raw code 0") << 0.0 << 0;
+    QTest::newRow("raw code of a listed speed") << 244.0 << 244;
+    QTest::newRow("raw code 255") << 255.0 << 255;
+}
+
+void TestConfigFile::speedAsNumber()
+{
+    QFETCH(double, value);
+    QFETCH(int, code);
+    const ConfigFileReading reading = ConfigFile::fromJson(withField(u"Speed"_s, value));
+    QVERIFY2(reading.contents, qPrintable(reading.error.message()));
+    QCOMPARE(int(reading.contents->record.byte(F::Speed)), code);
+}
+
 void TestConfigFile::badFiles_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -197,6 +221,12 @@ void TestConfigFile::badFiles_data()
         << u"x"_s << u"campo desconhecido"_s;
     QTest::newRow("unknown field")
         << withField(u"Baud"_s, 9600) << u"Baud"_s << u"campo desconhecido"_s;
+    // Keys are exact; a near miss is named.
+    QTest::newRow("field in another case") << withField(u"speed"_s, u"9600"_s) << u"speed"_s
+                                           << u"campo desconhecido; quis dizer \"Speed\"?"_s;
+    QTest::newRow("misspelt top-level field")
+        << QByteArray(R"({"format": "vorlane-config", "version": 1, "recrod": {}})") << u"recrod"_s
+        << u"campo desconhecido; quis dizer \"record\"?"_s;
     QTest::newRow("missing field")
         << withField(u"Subnet"_s, undefined) << u"Subnet"_s << u"ausente"_s;
     QTest::newRow("number as text") << withField(u"Port"_s, u"4001"_s) << u"Port"_s
@@ -208,8 +238,13 @@ void TestConfigFile::badFiles_data()
                               << u"não é um número inteiro"_s;
     QTest::newRow("byte out of range")
         << withField(u"DataBits"_s, 256) << u"DataBits"_s << u"fora do intervalo (0 a 255)"_s;
-    QTest::newRow("speed in bit/s as a number")
-        << withField(u"Speed"_s, 9600) << u"Speed"_s << u"fora do intervalo (0 a 255)"_s;
+    QTest::newRow("number neither a listed speed nor a code")
+        << withField(u"Speed"_s, 14400) << u"Speed"_s
+        << u"nem uma velocidade da lista (1200 a 230400) nem um código bruto (0 a 255): 14400"_s;
+    QTest::newRow("speed code above a byte")
+        << withField(u"Speed"_s, 256) << u"Speed"_s << u"nem uma velocidade da lista"_s;
+    QTest::newRow("speed number not whole")
+        << withField(u"Speed"_s, 9600.5) << u"Speed"_s << u"não é um número inteiro"_s;
     QTest::newRow("unknown speed")
         << withField(u"Speed"_s, u"14400"_s) << u"Speed"_s << u"velocidade desconhecida"_s;
     QTest::newRow("unknown entry")

@@ -186,6 +186,47 @@ void TestWritePreparation::settings_data()
         << QStringList{u"Baud=9600"_s} << u"Baud"_s << u"campo desconhecido"_s << 0;
     QTest::newRow("no equals sign")
         << QStringList{u"Port"_s} << QString() << u"esperado CAMPO=VALOR"_s << 0;
+
+    // Names as people type them: any case, without accents.
+    QTest::newRow("field name in lower case")
+        << QStringList{u"speed=115200"_s} << u"Speed"_s << QString() << 255;
+    QTest::newRow("field name in mixed case")
+        << QStringList{u"Gw=192.168.0.1"_s} << u"GW"_s << QString() << 192;
+    QTest::newRow("list entry without its accent")
+        << QStringList{u"Parity=Impar"_s} << u"Parity"_s << QString() << 1;
+    QTest::newRow("list entry in capitals without its accent")
+        << QStringList{u"parity=IMPAR"_s} << u"Parity"_s << QString() << 1;
+    QTest::newRow("option without its accent")
+        << QStringList{u"IPMethod=DHCP"_s, u"ipmethod=estatico"_s} << u"IPMethod"_s << QString()
+        << 0;
+    QTest::newRow("data bits in lower case still picked before the parity")
+        << QStringList{u"parity=par"_s, u"databits=7"_s} << u"Parity"_s << QString() << 2;
+    QTest::newRow("field in lower case that the write would not read")
+        << QStringList{u"pppoeid=usuario"_s} << u"PPPoEID"_s
+        << u"campo \"PPPoEID\": só é gravado com IPMethod=PPPoE"_s << 0;
+    QTest::newRow("failure named by the field's own name")
+        << QStringList{u"dsize=40000"_s} << u"DSize"_s << u"campo \"DSize\": "_s + general << 0;
+    QTest::newRow("entry that is not there, accents aside")
+        << QStringList{u"Flow=Xon"_s} << u"Flow"_s << u"a lista não tem a entrada \"Xon\""_s << 0;
+
+    // An unknown field: the nearest one, or the list of fields when none is near.
+    QTest::newRow("one letter missing") << QStringList{u"Sped=9600"_s} << u"Sped"_s
+                                        << u"campo desconhecido; quis dizer \"Speed\"?"_s << 0;
+    QTest::newRow("two letters swapped") << QStringList{u"Pairty=Par"_s} << u"Pairty"_s
+                                         << u"campo desconhecido; quis dizer \"Parity\"?"_s << 0;
+    QTest::newRow("a longer name than the field's")
+        << QStringList{u"SubnetMask=255.0.0.0"_s} << u"SubnetMask"_s
+        << u"campo desconhecido; quis dizer \"Subnet\"?"_s << 0;
+    QTest::newRow("misspelt in another case")
+        << QStringList{u"serverprot=1"_s} << u"serverprot"_s
+        << u"campo desconhecido; quis dizer \"ServerPort\"?"_s << 0;
+    QTest::newRow("nothing near: the fields that can be set")
+        << QStringList{u"Baud=9600"_s} << u"Baud"_s
+        << u"campo desconhecido (campos: ClientMode, IP, Subnet, GW, Port,"_s << 0;
+    QTest::newRow("a blank instead of the equals sign")
+        << QStringList{u"ip"_s} << QString()
+        << u"esperado CAMPO=VALOR num só argumento, sem espaço em volta do \"=\" (como IP=VALOR)"_s
+        << 0;
 }
 
 void TestWritePreparation::settings()
