@@ -44,6 +44,15 @@ QCommandLineOption setOption()
                               QStringLiteral("FIELD=VALUE"));
 }
 
+QCommandLineOption secretOption()
+{
+    return QCommandLineOption(QStringLiteral("secret"),
+                              QStringLiteral("Uma senha (TCPPass ou PPPoEPass) lida da entrada "
+                                             "padrão, uma linha por --secret, na ordem dada; sem "
+                                             "eco num terminal (repetível)."),
+                              QStringLiteral("FIELD"));
+}
+
 QCommandLineOption identityOption()
 {
     return QCommandLineOption(QStringLiteral("identity"),
@@ -59,6 +68,7 @@ void WriteCommand::addOptions(QCommandLineParser &parser)
     addBoardArgument(parser);
     parser.addOption(fromOption());
     parser.addOption(setOption());
+    parser.addOption(secretOption());
     parser.addOption(identityOption());
     addSearchOptions(parser);
     parser.addOption(jsonOption());
@@ -73,6 +83,8 @@ QString WriteCommand::description() const
         "broadcast (ou pela ligação direta com --direct) e só tem sucesso com a confirmação\n"
         "SETC desse Vorlane. O Vorlane guarda o seu MAC, a sua versão e, sem --identity file,\n"
         "o seu IP; Connect vai como 0; as senhas que o arquivo não tem ficam as do Vorlane.\n"
+        "Com --secret, cada senha vem de uma linha da entrada padrão, fora da lista de\n"
+        "processos e do histórico do shell; nenhuma mensagem mostra uma senha.\n"
         "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.");
 }
 
@@ -84,9 +96,11 @@ int WriteCommand::run(const QCommandLineParser &parser)
     const auto selector = parseBoard(positional.constFirst());
     if (!selector)
         return BadUsage;
-    const QStringList settings = parser.values(setOption());
-    if (!parser.isSet(fromOption()) && settings.isEmpty())
-        return fail(BadUsage, QStringLiteral("indique --from FILE ou --set FIELD=VALUE"));
+    QStringList settings = parser.values(setOption());
+    const QStringList secrets = parser.values(secretOption());
+    if (!parser.isSet(fromOption()) && settings.isEmpty() && secrets.isEmpty())
+        return fail(BadUsage, QStringLiteral("indique --from FILE, --set FIELD=VALUE ou "
+                                             "--secret FIELD"));
     const QString identity = parser.value(identityOption());
     if (parser.isSet(identityOption()) && identity != QLatin1String("keep") &&
         identity != QLatin1String("file"))
@@ -95,14 +109,27 @@ int WriteCommand::run(const QCommandLineParser &parser)
     if (identity == QLatin1String("file") && !parser.isSet(fromOption()))
         return fail(BadUsage, QStringLiteral("--identity file precisa de --from FILE"));
     // Names are checked before anything goes out; values need the board's record.
+    QStringList named;
     for (const QString &setting : settings) {
         const QString field = settingFieldName(setting);
         if (!setting.contains(QLatin1Char('=')) || field.isEmpty())
-            return fail(BadUsage,
-                        QStringLiteral("--set: esperado CAMPO=VALOR: \"%1\"").arg(setting));
+            return fail(BadUsage, QStringLiteral("--set: esperado CAMPO=VALOR: \"%1\"")
+                                      .arg(shownSettingText(setting)));
         if (!findRecordField(field))
             return fail(BadUsage,
-                        FieldError{field, QStringLiteral("campo desconhecido")}.message());
+                        FieldError{shownSettingText(field), QStringLiteral("campo desconhecido")}
+                            .message());
+        named << field;
+    }
+    for (const QString &secret : secrets) {
+        const RecordField *field = findRecordField(secret);
+        if (!field || !field->secret)
+            return fail(BadUsage, QStringLiteral("--secret: esperado TCPPass ou PPPoEPass: \"%1\"")
+                                      .arg(shownSettingText(secret)));
+        if (named.contains(secret))
+            return fail(BadUsage,
+                        FieldError{secret, QStringLiteral("dado mais de uma vez")}.message());
+        named << secret;
     }
     std::optional<ConfigFileContents> file;
     if (parser.isSet(fromOption())) {
@@ -110,7 +137,18 @@ int WriteCommand::run(const QCommandLineParser &parser)
         const ConfigFileReading reading = ConfigFile::load(path);
         if (!reading.contents)
             return fail(BadUsage, path + QStringLiteral(": ") + reading.error.message());
+        for (const QString &warning : reading.warnings)
+            Console::err(QStringLiteral("vorlane write: %1\n").arg(warning));
         file = reading.contents;
+    }
+    // The passwords last, once the rest of the command line is known to be good.
+    for (const QString &secret : secrets) {
+        const auto value = Console::readSecretLine(QStringLiteral("Senha %1: ").arg(secret));
+        if (!value)
+            return fail(BadUsage, FieldError{secret, QStringLiteral("a entrada padrão terminou "
+                                                                    "antes desta senha")}
+                                      .message());
+        settings << secret + QLatin1Char('=') + *value;
     }
     const auto options = searchOptions(parser);
     if (!options)

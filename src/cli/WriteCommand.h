@@ -11,7 +11,7 @@ public:
     QString name() const override { return QStringLiteral("write"); }
     QString synopsis() const override
     {
-        return QStringLiteral("write BOARD (--from FILE | --set FIELD=VALUE ...) "
+        return QStringLiteral("write BOARD (--from FILE | --set FIELD=VALUE ... | --secret FIELD ...) "
                               "[--identity keep|file] [--direct IP] [--wait MS] [--json]");
     }
     QString summary() const override

@@ -174,15 +174,26 @@ QString settingFieldName(const QString &assignment)
     return assignment.section(u'=', 0, 0);
 }
 
+QString shownSettingText(const QString &text)
+{
+    for (const RecordField &field : recordFields()) {
+        const QLatin1String name(field.name);
+        if (field.secret && text.startsWith(name, Qt::CaseInsensitive))
+            return text.left(name.size());
+    }
+    return text;
+}
+
 std::optional<FieldError> applySetting(FormValuesView &view, const QString &assignment)
 {
     const qsizetype equals = assignment.indexOf(u'=');
     if (equals <= 0)
-        return FieldError{{}, QStringLiteral("esperado CAMPO=VALOR: \"%1\"").arg(assignment)};
+        return FieldError{
+            {}, QStringLiteral("esperado CAMPO=VALOR: \"%1\"").arg(shownSettingText(assignment))};
     const QString name = assignment.left(equals);
     const RecordField *field = findRecordField(name);
     if (!field)
-        return FieldError{name, QStringLiteral("campo desconhecido")};
+        return FieldError{shownSettingText(name), QStringLiteral("campo desconhecido")};
     if (auto problem = applyTo(view, *field, assignment.mid(equals + 1)))
         return FieldError{name, *problem};
     return std::nullopt;

@@ -19,4 +19,9 @@ std::optional<FieldError> applySetting(FormValuesView &view, const QString &assi
 // The field named by an assignment (the text before "="), for ordering.
 QString settingFieldName(const QString &assignment);
 
+// A setting's text (or the part of it taken for a field's name) as a message may quote it:
+// one that starts with the name of a password field shows that name alone, so that no
+// message ever shows a password, also when the "=" is missing or mistyped.
+QString shownSettingText(const QString &text);
+
 } // namespace vorlane
