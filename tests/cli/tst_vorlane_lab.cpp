@@ -256,15 +256,15 @@ void TestVorlaneLab::boardTextCannotDriveTheTerminal()
     QVERIFY2(sim.start(boards({u"0:domain-hex=%1,pppoe-id-hex=1b5b324a,tcp-pass-hex=8d0d"_s.arg(
                  QString::fromLatin1(domain.toHex()))})),
              qPrintable(sim.errorString()));
-    const auto record = reported(sim, 0);
-    QVERIFY(record);
 
     for (const bool terminal : {false, true}) {
         const QStringList arguments{u"show"_s, lab(0), u"--with-secrets"_s};
-        const VorlaneRun run = terminal ? runVorlaneOnTerminal(arguments) : runVorlane(arguments);
+        VorlaneRun run = terminal ? runVorlaneOnTerminal(arguments) : runVorlane(arguments);
         QVERIFY2(run.status == 0, qPrintable(run.describe()));
-        QVERIFY2(controlsIn(run.out, terminal ? u"\r\n"_s : u"\n"_s).isEmpty(),
-                 qPrintable(controlsIn(run.out)));
+        // The terminal ends its lines with CR LF; nothing else may be a control.
+        if (terminal)
+            run.out.replace(u"\r\n"_s, u"\n"_s);
+        QVERIFY2(controlsIn(run.out).isEmpty(), qPrintable(controlsIn(run.out)));
         QVERIFY2(run.out.contains(u"ServerDomain   \\x1B]0;x\\x07\\x9D2;c\\x07\\x81\\x7F"
                                   "\\x0AIP 6.6.6.6\n"_s),
                  qPrintable(run.out));
@@ -277,6 +277,8 @@ void TestVorlaneLab::boardTextCannotDriveTheTerminal()
     // In JSON every control is escaped, C1 ones too, and the text reads back as it came.
     const VorlaneRun json = runVorlane({u"show"_s, lab(0), u"--json"_s, u"--with-secrets"_s});
     QVERIFY2(json.status == 0, qPrintable(json.describe()));
+    const auto record = reported(sim, 0);
+    QVERIFY(record);
     QVERIFY2(controlsIn(json.out).isEmpty(), qPrintable(controlsIn(json.out)));
     QVERIFY2(json.out.contains(u"\\u009d2;c\\u0007\\u0081\\u007f\\n"_s), qPrintable(json.out));
     QCOMPARE(json.json().value(u"record").toObject(), ConfigFile::recordObject(*record, true));
@@ -337,10 +339,11 @@ void TestVorlaneLab::secretsFromStandardInput()
              qPrintable(sim.errorString()));
     const qsizetype before = sim.lines().size();
     // One line per --secret in their order; the second line has a CR LF end.
-    const VorlaneRun run = runVorlane({u"write"_s, defaultMac(0), u"--secret"_s, u"PPPoEPass"_s,
-                                       u"--set"_s, u"TCPPassEnable=1"_s, u"--secret"_s,
-                                       u"TCPPass"_s, u"--set"_s, u"IPMethod=PPPoE"_s},
-                                      20000, "nova senha pppoe\nTcp-Novo\r\nsobra\n");
+    const VorlaneRun run =
+        runVorlane({u"write"_s, defaultMac(0), u"--secret"_s, u"PPPoEPass"_s, u"--set"_s,
+                    u"TCPPassEnable=1"_s, u"--secret"_s, u"TCPPass"_s, u"--set"_s,
+                    u"IPMethod=PPPoE"_s, u"--set"_s, u"PPPoEID=usuario"_s},
+                   20000, "nova senha pppoe\nTcp-Novo\r\nsobra\n");
     QVERIFY2(run.status == 0, qPrintable(run.describe()));
     QVERIFY(!run.out.contains(u"nova"_s) && !run.err.contains(u"nova"_s));
     QVERIFY(!run.out.contains(u"Tcp-Novo"_s) && !run.err.contains(u"Tcp-Novo"_s));
@@ -349,7 +352,7 @@ void TestVorlaneLab::secretsFromStandardInput()
     QVERIFY(sett);
     const auto sent = BoardConfig::fromBytes(BoardSimProcess::bytes(*sett).sliced(4));
     QVERIFY(sent);
-    QCOMPARE(sent->textBytes(F::PPPoEPass, 32),
+    QCOMPARE(sent->toBytes().sliced(F::PPPoEPass, 32),
              QByteArray("nova senha pppoe").leftJustified(32, '\0'));
     QCOMPARE(sent->textBytes(F::TCPPass, 8), QByteArray("Tcp-Novo"));
     QCOMPARE(sent->byte(F::TCPPassEnable), std::uint8_t(1));
@@ -374,7 +377,8 @@ void TestVorlaneLab::passwordsNeverShown_data()
         << QStringList{u"--set"_s, u"TCPPassEnable=1"_s, u"--set"_s, u"TCPPass=Segredo789"_s}
         << QByteArray() << u"TCPPass"_s << u"Segredo789"_s;
     QTest::newRow("from standard input, outside the code page")
-        << QStringList{u"--set"_s, u"IPMethod=PPPoE"_s, u"--secret"_s, u"PPPoEPass"_s}
+        << QStringList{u"--set"_s,           u"IPMethod=PPPoE"_s, u"--set"_s,
+                       u"PPPoEID=usuario"_s, u"--secret"_s,       u"PPPoEPass"_s}
         << QByteArray("Segredo\xe6\x9d\xb1\n") << u"PPPoEPass"_s << u"Segredo"_s;
     QTest::newRow("standard input ends first")
         << QStringList{u"--secret"_s, u"TCPPass"_s, u"--secret"_s, u"PPPoEPass"_s}
