@@ -14,14 +14,14 @@ bool isControl(char16_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Every control but those that keep is shown as escape(c).
-template <typename Escape> QString replaceControls(QStringView text, char16_t keep, Escape escape)
+// Every control is shown as escape(c); a line feed stays one when lineFeeds is set.
+template <typename Escape> QString replaceControls(QStringView text, bool lineFeeds, Escape escape)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (isControl(c) && c != keep)
+        if (isControl(c) && !(lineFeeds && c == u'\n'))
             shown += escape(c);
         else
             shown += ch;
@@ -46,17 +46,17 @@ void write(std::FILE *stream, const QString &text)
 
 QString boardText(QStringView text)
 {
-    return replaceControls(text, 0, hexEscape);
+    return replaceControls(text, false, hexEscape);
 }
 
 void out(const QString &text)
 {
-    write(stdout, replaceControls(text, u'\n', hexEscape));
+    write(stdout, replaceControls(text, true, hexEscape));
 }
 
 void err(const QString &text)
 {
-    write(stderr, replaceControls(text, u'\n', hexEscape));
+    write(stderr, replaceControls(text, true, hexEscape));
 }
 
 void json(const QJsonObject &object)
@@ -64,7 +64,8 @@ void json(const QJsonObject &object)
     // The document escapes C0 controls itself; C1 controls and DEL can stand only inside
     // strings, where \u00NN means the same character.
     const QString text = replaceControls(
-        QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), 0, [](char16_t c) {
+        QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), false,
+        [](char16_t c) {
             return QStringLiteral("\\u%1").arg(static_cast<unsigned>(c), 4, 16, QLatin1Char('0'));
         });
     write(stdout, text + QLatin1Char('\n'));
