@@ -86,11 +86,12 @@ std::optional<QString> readSecretLine(const QString &prompt)
     termios saved{};
     const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
-        err(prompt);
+        // Echo off before the prompt: nothing typed after it is ever shown.
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        err(prompt);
     }
     // Byte by byte, so that the next line stays for the next field.
     QByteArray line;

@@ -39,7 +39,8 @@ VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs, const QByteAr
     return run;
 }
 
-VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs)
+VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs,
+                                const QList<QByteArray> &typed)
 {
     VorlaneRun run;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -52,15 +53,20 @@ VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs)
     const QByteArray terminal = ::ptsname(master);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     QProcess process;
-    process.setChildProcessModifier([terminal] {
+    const bool typing = !typed.isEmpty();
+    process.setChildProcessModifier([terminal, typing] {
         const int fd = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
         if (fd >= 0) {
             ::dup2(fd, STDOUT_FILENO);
+            if (typing)
+                ::dup2(fd, STDIN_FILENO);
             ::close(fd);
         }
     });
     process.start(qEnvironmentVariable("VORLANE_CLI"), arguments);
     process.closeWriteChannel();
+    QByteArray errors;
+    qsizetype linesTyped = 0;
     QByteArray received;
     const auto drain = [&] {
         char buffer[4096];
@@ -71,8 +77,15 @@ VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     // Read as it comes, so that a long output never fills the terminal's buffer.
-    while (!process.waitForFinished(20) && clock.elapsed() < timeoutMs)
+    while (!process.waitForFinished(20) && clock.elapsed() < timeoutMs) {
         drain();
+        errors += process.readAllStandardError();
+        if (linesTyped < typed.size() && errors.count(": ") > linesTyped) {
+            const QByteArray line = typed[linesTyped++] + '\n';
+            if (::write(master, line.constData(), static_cast<size_t>(line.size())) != line.size())
+                break;
+        }
+    }
     drain();
     ::close(master);
     if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit) {
@@ -83,7 +96,7 @@ VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs)
     }
     run.status = process.exitCode();
     run.out = QString::fromUtf8(received);
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.err = QString::fromUtf8(errors + process.readAllStandardError());
     return run;
 }
 

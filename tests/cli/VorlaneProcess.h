@@ -23,7 +23,10 @@ struct VorlaneRun
 VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000,
                       const QByteArray &input = {});
 // The same with standard output on a pseudo-terminal, as a user at a terminal runs it: out
-// holds what the terminal received (its line ends are CR LF).
-VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs = 20000);
+// holds what the terminal received (its line ends are CR LF). With typed lines, standard
+// input is that terminal too, and each line is typed once a prompt (a text ending in ": ")
+// more has shown on standard error.
+VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs = 20000,
+                                const QList<QByteArray> &typed = {});
 
 } // namespace vorlane::test

@@ -357,6 +357,20 @@ void TestVorlaneLab::secretsFromStandardInput()
     QCOMPARE(sent->textBytes(F::TCPPass, 8), QByteArray("Tcp-Novo"));
     QCOMPARE(sent->byte(F::TCPPassEnable), std::uint8_t(1));
     QVERIFY(sim.waitForLog(BoardSimProcess::match(u"adopt"_s, {}, lab(0)), 5000, before));
+
+    // Typed at a terminal: a prompt per field on standard error, nothing of it echoed.
+    const qsizetype typedFrom = sim.lines().size();
+    const VorlaneRun typed = runVorlaneOnTerminal(
+        {u"write"_s, defaultMac(0), u"--secret"_s, u"TCPPass"_s}, 20000, {"Digitada"});
+    QVERIFY2(typed.status == 0, qPrintable(typed.describe()));
+    QCOMPARE(typed.err, u"Senha TCPPass: "_s);
+    QVERIFY2(!typed.out.contains(u"Digitada"_s), qPrintable(typed.out));
+    const auto typedSett =
+        sim.waitForLog(BoardSimProcess::match(u"recv"_s, u"SETT"_s, lab(0)), 5000, typedFrom);
+    QVERIFY(typedSett);
+    QCOMPARE(BoardConfig::fromBytes(BoardSimProcess::bytes(*typedSett).sliced(4))
+                 ->textBytes(F::TCPPass, 8),
+             QByteArray("Digitada"));
 }
 
 void TestVorlaneLab::passwordsNeverShown_data()
