@@ -12,6 +12,7 @@
 #include "VersionText.h"
 #include "WindowServices.h"
 #include "config/ConfigFile.h"
+#include "config/FileSaver.h"
 #include "discovery/BoardSearch.h"
 #include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
@@ -24,7 +25,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
@@ -173,11 +173,11 @@ void MainWindow::saveBoardList()
     const QString path = m_fileDialogs.saveListFile(this);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_discovery->listCsv()) >= 0 && file.commit())
+    QString error;
+    if (FileSaver::save(path, m_discovery->listCsv(), FileSaver::Access::Usual, &error))
         return;
     services().showInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+                            .arg(QDir::toNativeSeparators(path), error));
 }
 
 void MainWindow::importConfiguration(const QString &key)
@@ -199,6 +199,9 @@ void MainWindow::importConfiguration(const QString &key)
                                 .arg(path, reading.error.message()));
         return;
     }
+    // The file decides the next write: the user hears when others could have changed it.
+    if (!reading.warnings.isEmpty())
+        services().showInfo(reading.warnings.join(QStringLiteral("\r\n")));
     // The board keeps its MAC, version, IP, and its passwords when the file has none; the
     // user writes the result with "Gravar".
     m_session.currentRecord =

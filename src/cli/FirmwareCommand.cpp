@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "ConsoleServices.h"
 #include "UploadProgress.h"
+#include "config/FileTrust.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareUpload.h"
 #include "status/StatusSession.h"
@@ -91,6 +92,8 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, FirmwareText::missingFile(file));
     if (QFileInfo(file).size() > MaxFirmwareLength)
         return fail(BadUsage, FirmwareText::fileTooLarge(file));
+    for (const QString &warning : FileTrust::warnings(file))
+        Console::err(QStringLiteral("vorlane firmware: %1\n").arg(warning));
     QList<BoardSelector> selectors;
     for (const QString &text : positional.mid(1)) {
         const auto selector = parseBoard(text);

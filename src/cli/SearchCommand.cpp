@@ -92,7 +92,7 @@ int SearchCommand::run(const QCommandLineParser &parser)
         for (const BoardConfig &record : search.boards) {
             QStringList row;
             for (const auto &[offset, heading] : Columns)
-                row << fieldDisplayText(record, *recordFieldAt(offset));
+                row << Console::boardText(fieldDisplayText(record, *recordFieldAt(offset)));
             rows << (row << adapterText(found.origin(record.macText())));
         }
         QList<qsizetype> widths(rows.front().size(), 0);

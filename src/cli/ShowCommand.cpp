@@ -44,7 +44,7 @@ int ShowCommand::run(const QCommandLineParser &parser)
     for (const RecordField &field : recordFields()) {
         if (field.secret && !secrets)
             continue;
-        QString value = fieldDisplayText(*board, field);
+        QString value = Console::boardText(fieldDisplayText(*board, field));
         const bool missingFeature = (field.offset == BoardConfig::Field::SCfgEnable ||
                                      field.offset == BoardConfig::Field::SCfgCode)
                                         ? !board->hasSerialConfigCode()

@@ -79,8 +79,8 @@ void UploadProgress::draw()
     if (m_drawn && !m_rows.isEmpty())
         text += QStringLiteral("\x1b[%1A").arg(m_rows.size());
     for (const Row &row : std::as_const(m_rows))
-        text += QStringLiteral("\r\x1b[2K") + line(row) + QLatin1Char('\n');
-    Console::out(text);
+        text += QStringLiteral("\r\x1b[2K") + Console::boardText(line(row)) + QLatin1Char('\n');
+    Console::terminalControl(text);
     m_drawn = true;
     m_dirty = false;
 }

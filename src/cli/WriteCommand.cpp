@@ -54,6 +54,15 @@ QCommandLineOption allowDuplicateIpOption()
                                              "informa."));
 }
 
+QCommandLineOption secretOption()
+{
+    return QCommandLineOption(QStringLiteral("secret"),
+                              QStringLiteral("Uma senha (TCPPass ou PPPoEPass) lida da entrada "
+                                             "padrão, uma linha por --secret, na ordem dada; sem "
+                                             "eco num terminal (repetível)."),
+                              QStringLiteral("FIELD"));
+}
+
 QCommandLineOption identityOption()
 {
     return QCommandLineOption(QStringLiteral("identity"),
@@ -69,6 +78,7 @@ void WriteCommand::addOptions(QCommandLineParser &parser)
     addBoardArgument(parser);
     parser.addOption(fromOption());
     parser.addOption(setOption());
+    parser.addOption(secretOption());
     parser.addOption(identityOption());
     parser.addOption(allowDuplicateIpOption());
     addSearchOptions(parser);
@@ -86,12 +96,14 @@ QString WriteCommand::description() const
         "o seu IP; Connect vai como 0; as senhas que o arquivo não tem ficam as do Vorlane.\n"
         "Um IP novo que outro Vorlane encontrado já informa é recusado, salvo com\n"
         "--allow-duplicate-ip; para conhecer todos, a procura espera então o --wait inteiro.\n"
+        "Com --secret, cada senha vem de uma linha da entrada padrão, fora da lista de\n"
+        "processos e do histórico do shell; nenhuma mensagem mostra uma senha.\n"
         "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.");
 }
 
 int WriteCommand::run(const QCommandLineParser &parser)
 {
-    const QStringList settings = parser.values(setOption());
+    QStringList settings = parser.values(setOption());
     // Names are checked before anything goes out; values need the board's record. A blank
     // instead of "=" leaves the value as an argument of its own: said before BOARD's count.
     for (const QString &setting : settings) {
@@ -99,17 +111,27 @@ int WriteCommand::run(const QCommandLineParser &parser)
             return fail(BadUsage, QStringLiteral("--set: ") + error->message());
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1 && !settings.isEmpty())
-        return fail(BadUsage, QStringLiteral("argumento a mais: \"%1\" (--set toma CAMPO=VALOR "
-                                             "num só argumento, como --set IP=192.168.0.7)")
-                                  .arg(positional[1]));
+    if (positional.size() > 1 && !settings.isEmpty()) {
+        // The extra argument may be a password that lost its "=": never quote it then.
+        const bool mayBeSecret = std::any_of(settings.begin(), settings.end(), [](const QString &s) {
+            const RecordField *field = matchRecordField(settingFieldName(s));
+            return field && field->secret;
+        });
+        const QString extra =
+            mayBeSecret ? QString() : QStringLiteral(": \"%1\"").arg(positional[1]);
+        return fail(BadUsage, QStringLiteral("argumento a mais%1 (--set toma CAMPO=VALOR num só "
+                                             "argumento, como --set IP=192.168.0.7)")
+                                  .arg(extra));
+    }
     if (positional.size() != 1)
         return fail(BadUsage, QStringLiteral("indique um BOARD (veja vorlane write --help)"));
     const auto selector = parseBoard(positional.constFirst());
     if (!selector)
         return BadUsage;
-    if (!parser.isSet(fromOption()) && settings.isEmpty())
-        return fail(BadUsage, QStringLiteral("indique --from FILE ou --set FIELD=VALUE"));
+    const QStringList secrets = parser.values(secretOption());
+    if (!parser.isSet(fromOption()) && settings.isEmpty() && secrets.isEmpty())
+        return fail(BadUsage, QStringLiteral("indique --from FILE, --set FIELD=VALUE ou "
+                                             "--secret FIELD"));
     const QString identity = parser.value(identityOption());
     if (parser.isSet(identityOption()) && identity != QLatin1String("keep") &&
         identity != QLatin1String("file"))
@@ -117,13 +139,38 @@ int WriteCommand::run(const QCommandLineParser &parser)
                     QStringLiteral("--identity: esperado keep ou file: \"%1\"").arg(identity));
     if (identity == QLatin1String("file") && !parser.isSet(fromOption()))
         return fail(BadUsage, QStringLiteral("--identity file precisa de --from FILE"));
+    QStringList named;
+    for (const QString &setting : settings)
+        named << settingFieldName(setting);
+    for (const QString &secret : secrets) {
+        const RecordField *field = matchRecordField(secret);
+        if (!field || !field->secret)
+            return fail(BadUsage, QStringLiteral("--secret: esperado TCPPass ou PPPoEPass: \"%1\"")
+                                      .arg(shownSettingText(secret)));
+        const QString name = QLatin1String(field->name);
+        if (named.contains(name))
+            return fail(BadUsage,
+                        FieldError{name, QStringLiteral("dado mais de uma vez")}.message());
+        named << name;
+    }
     std::optional<ConfigFileContents> file;
     if (parser.isSet(fromOption())) {
         const QString path = parser.value(fromOption());
         const ConfigFileReading reading = ConfigFile::load(path);
         if (!reading.contents)
             return fail(BadUsage, path + QStringLiteral(": ") + reading.error.message());
+        for (const QString &warning : reading.warnings)
+            Console::err(QStringLiteral("vorlane write: %1\n").arg(warning));
         file = reading.contents;
+    }
+    // The passwords last, once the rest of the command line is known to be good.
+    for (const QString &secret : secrets) {
+        const auto value = Console::readSecretLine(QStringLiteral("Senha %1: ").arg(secret));
+        if (!value)
+            return fail(BadUsage, FieldError{secret, QStringLiteral("a entrada padrão terminou "
+                                                                    "antes desta senha")}
+                                      .message());
+        settings << secret + QLatin1Char('=') + *value;
     }
     const auto options = searchOptions(parser);
     if (!options)

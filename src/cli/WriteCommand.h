@@ -12,7 +12,7 @@ public:
     QString synopsis() const override
     {
         return QStringLiteral(
-            "write BOARD (--from FILE | --set FIELD=VALUE ...) "
+            "write BOARD (--from FILE | --set FIELD=VALUE ... | --secret FIELD ...) "
             "[--identity keep|file] [--allow-duplicate-ip] [--direct IP] [--wait MS] "
             "[--json]");
     }

@@ -1,10 +1,12 @@
 #include "ConfigFile.h"
 
+#include "FileSaver.h"
+#include "FileTrust.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace vorlane {
 namespace {
@@ -20,7 +22,7 @@ constexpr qint64 MaxFileBytes = 1024 * 1024;
 
 ConfigFileReading failure(const QString &field, const QString &problem)
 {
-    return {std::nullopt, {field, problem}};
+    return {std::nullopt, {field, problem}, {}};
 }
 
 } // namespace
@@ -113,27 +115,12 @@ ConfigFileReading fromJson(QByteArrayView json)
         if (field.offset == F::TCPPass)
             contents.hasTcpPass = true;
     }
-    return {contents, {}};
+    return {contents, {}, {}};
 }
 
 bool save(const QString &path, const BoardConfig &record, bool withSecrets, QString *error)
 {
-    QSaveFile file(path);
-    // The temporary file gets the final permissions before the first byte is written.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    const QByteArray json = toJson(record, withSecrets);
-    if (file.write(json) != json.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileSaver::save(path, toJson(record, withSecrets), FileSaver::Access::OwnerOnly, error);
 }
 
 ConfigFileReading load(const QString &path)
@@ -145,7 +132,9 @@ ConfigFileReading load(const QString &path)
     const QByteArray json = file.read(MaxFileBytes + 1);
     if (json.size() > MaxFileBytes)
         return failure({}, QStringLiteral("arquivo grande demais para uma configuração"));
-    return fromJson(json);
+    ConfigFileReading reading = fromJson(json);
+    reading.warnings = FileTrust::warnings(path);
+    return reading;
 }
 
 BoardConfig applyTemplate(const ConfigFileContents &file, const BoardConfig &target,

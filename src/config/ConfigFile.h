@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vorlane {
@@ -28,6 +29,8 @@ struct ConfigFileReading
 {
     std::optional<ConfigFileContents> contents;
     ConfigFileError error; // when contents is empty
+    // Why others could have changed the file (FileTrust), for the user to be warned.
+    QStringList warnings;
 };
 
 namespace ConfigFile {
@@ -42,10 +45,11 @@ QJsonObject recordObject(const BoardConfig &record, bool withSecrets);
 // unknown field or format version is an error.
 ConfigFileReading fromJson(QByteArrayView json);
 
-// Writes the file readable by its owner only, atomically: the permissions are set before
-// any byte goes in, and the file appears whole or not at all. False, with the reason.
+// Writes the file readable by its owner only, atomically, through FileSaver (no symbolic
+// link, nothing but a regular file). False, with the reason.
 bool save(const QString &path, const BoardConfig &record, bool withSecrets, QString *error);
-// Reads a file from disk; a file that cannot be read is an error of the document.
+// Reads a file from disk; a file that cannot be read is an error of the document. A file
+// that other users could have changed is read, with its warnings.
 ConfigFileReading load(const QString &path);
 
 // A file used as a template for a board: the board keeps its MAC (a board takes only a

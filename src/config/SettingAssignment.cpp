@@ -195,14 +195,28 @@ std::optional<FieldError> settingNameError(const QString &assignment)
         return FieldError{{},
                           QStringLiteral("esperado CAMPO=VALOR num só argumento, sem espaço "
                                          "em volta do \"=\" (como %1=VALOR): \"%2\"")
-                              .arg(settingFieldName(assignment), assignment)};
+                              .arg(settingFieldName(shownSettingText(assignment)),
+                                   shownSettingText(assignment))};
     }
     if (equals == 0)
-        return FieldError{{}, QStringLiteral("esperado CAMPO=VALOR: \"%1\"").arg(assignment)};
+        return FieldError{{}, QStringLiteral("esperado CAMPO=VALOR: \"%1\"")
+                                  .arg(shownSettingText(assignment))};
     const QString name = assignment.left(equals);
-    if (!matchRecordField(name))
-        return FieldError{name, unknownFieldProblem(name, settableFieldNames())};
+    if (!matchRecordField(name)) {
+        const QString shown = shownSettingText(name);
+        return FieldError{shown, unknownFieldProblem(shown, settableFieldNames())};
+    }
     return std::nullopt;
+}
+
+QString shownSettingText(const QString &text)
+{
+    for (const RecordField &field : recordFields()) {
+        const QLatin1String name(field.name);
+        if (field.secret && text.startsWith(name, Qt::CaseInsensitive))
+            return text.left(name.size());
+    }
+    return text;
 }
 
 std::optional<FieldError> applySetting(FormValuesView &view, const QString &assignment)

@@ -25,4 +25,9 @@ QString settingFieldName(const QString &assignment);
 // checked without a board.
 std::optional<FieldError> settingNameError(const QString &assignment);
 
+// A setting's text (or the part of it taken for a field's name) as a message may quote it:
+// one that starts with the name of a password field shows that name alone, so that no
+// message ever shows a password, also when the "=" is missing or mistyped.
+QString shownSettingText(const QString &text);
+
 } // namespace vorlane

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -86,6 +87,9 @@ private Q_SLOTS:
     void exportSavesTheStoredRecord();
     void importFillsTheTabsAndSendsNothing();
     void importOfABadFileKeepsTheBoard();
+    void savingOverALinkIsRefused_data();
+    void savingOverALinkIsRefused();
+    void importOfAFileOthersCanChangeWarns();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -292,6 +296,62 @@ void TestBoardListMenu::importOfABadFileKeepsTheBoard()
              qPrintable(m_services->infos.constFirst()));
     m_services->infos.clear();
     QCOMPARE(receivedByBoards(), 0);
+}
+
+void TestBoardListMenu::savingOverALinkIsRefused_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("export") << u"Exportar configuração..."_s << u"Não foi possível gravar "_s;
+    QTest::newRow("list") << u"Salvar lista..."_s << u"Não foi possível gravar a lista em "_s;
+}
+
+void TestBoardListMenu::savingOverALinkIsRefused()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"someone-elses"_s);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    m_chosenPath = dir.filePath(u"link"_s);
+    QVERIFY(QFile::link(target, m_chosenPath));
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    choose(menu, entry);
+    QCOMPARE(m_services->infos.size(), 1);
+    QVERIFY2(m_services->infos.constFirst().startsWith(message + m_chosenPath + u": "_s) &&
+                 m_services->infos.constFirst().contains(u"link simbólico"_s),
+             qPrintable(m_services->infos.constFirst()));
+    m_services->infos.clear();
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept"));
+    QVERIFY(QFileInfo(m_chosenPath).isSymLink());
+}
+
+void TestBoardListMenu::importOfAFileOthersCanChangeWarns()
+{
+    m_chosenPath = m_dir.filePath(u"shared.json"_s);
+    QString error;
+    QVERIFY2(ConfigFile::save(m_chosenPath, source(), false, &error), qPrintable(error));
+    QVERIFY(QFile::setPermissions(m_chosenPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup |
+                                                    QFileDevice::WriteGroup));
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    choose(menu, u"Importar configuração..."_s);
+    // Warned, naming the file and why, and imported all the same.
+    QCOMPARE(m_services->infos.size(), 1);
+    QVERIFY2(m_services->infos.constFirst().contains(
+                 u"aviso: %1: outros usuários podem alterar este arquivo (permissões 0660)"_s.arg(
+                     m_chosenPath)),
+             qPrintable(m_services->infos.constFirst()));
+    m_services->infos.clear();
+    QCOMPARE(child<QLineEdit>("txtPort")->text(), u"5005"_s);
 }
 
 QTEST_MAIN(TestBoardListMenu)

@@ -1,7 +1,12 @@
 #include "VorlaneProcess.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace vorlane::test {
 
@@ -15,10 +20,12 @@ QString VorlaneRun::describe() const
     return QStringLiteral("status %1, stdout: %2, stderr: %3").arg(status).arg(out, err);
 }
 
-VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs)
+VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs, const QByteArray &input)
 {
     QProcess process;
     process.start(qEnvironmentVariable("VORLANE_CLI"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     VorlaneRun run;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
@@ -29,6 +36,67 @@ VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs)
     run.status = process.exitCode();
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs,
+                                const QList<QByteArray> &typed)
+{
+    VorlaneRun run;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        run.err = QStringLiteral("no pseudo-terminal");
+        if (master >= 0)
+            ::close(master);
+        return run;
+    }
+    const QByteArray terminal = ::ptsname(master);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess process;
+    const bool typing = !typed.isEmpty();
+    process.setChildProcessModifier([terminal, typing] {
+        const int fd = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0) {
+            ::dup2(fd, STDOUT_FILENO);
+            if (typing)
+                ::dup2(fd, STDIN_FILENO);
+            ::close(fd);
+        }
+    });
+    process.start(qEnvironmentVariable("VORLANE_CLI"), arguments);
+    process.closeWriteChannel();
+    QByteArray errors;
+    qsizetype linesTyped = 0;
+    QByteArray received;
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+            received.append(buffer, n);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Read as it comes, so that a long output never fills the terminal's buffer.
+    while (!process.waitForFinished(20) && clock.elapsed() < timeoutMs) {
+        drain();
+        errors += process.readAllStandardError();
+        if (linesTyped < typed.size() && errors.count(": ") > linesTyped) {
+            const QByteArray line = typed[linesTyped++] + '\n';
+            if (::write(master, line.constData(), static_cast<size_t>(line.size())) != line.size())
+                break;
+        }
+    }
+    drain();
+    ::close(master);
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("vorlane did not end normally: ") + process.errorString();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(received);
+    run.err = QString::fromUtf8(errors + process.readAllStandardError());
     return run;
 }
 

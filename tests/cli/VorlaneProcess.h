@@ -19,6 +19,14 @@ struct VorlaneRun
     QString describe() const;
 };
 
-VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000);
+// input, when given, is standard input (then closed); otherwise standard input is empty.
+VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000,
+                      const QByteArray &input = {});
+// The same with standard output on a pseudo-terminal, as a user at a terminal runs it: out
+// holds what the terminal received (its line ends are CR LF). With typed lines, standard
+// input is that terminal too, and each line is typed once a prompt (a text ending in ": ")
+// more has shown on standard error.
+VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs = 20000,
+                                const QList<QByteArray> &typed = {});
 
 } // namespace vorlane::test

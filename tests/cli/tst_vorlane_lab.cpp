@@ -8,16 +8,20 @@
 #include "config/ConfigFile.h"
 #include "protocol/ConfigLink.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::runVorlane;
+using vorlane::test::runVorlaneOnTerminal;
 using vorlane::test::SimLine;
 using vorlane::test::VorlaneRun;
 using F = BoardConfig::Field;
@@ -37,6 +41,19 @@ std::optional<BoardConfig> reported(BoardSimProcess &sim, int board)
     return BoardConfig::fromBytes(BoardSimProcess::bytes(*line).sliced(4));
 }
 
+// The control characters in a text (as a C0 or C1 control or DEL, whatever the encoding
+// made of them) other than the given ones.
+QString controlsIn(const QString &text, const QString &allowed = u"\n"_s)
+{
+    QString found;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 || (u >= 0x7F && u <= 0x9F)) && !allowed.contains(c))
+            found += u"\\x%1"_s.arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+    }
+    return found;
+}
+
 qsizetype received(BoardSimProcess &sim, const QString &tag = {})
 {
     return sim.linesWhere(BoardSimProcess::match(u"recv"_s, tag)).size();
@@ -54,6 +71,13 @@ private Q_SLOTS:
     void search();
     void show();
     void exportFile();
+    void boardTextCannotDriveTheTerminal();
+    void exportRefusesLinksAndSpecialFiles_data();
+    void exportRefusesLinksAndSpecialFiles();
+    void secretsFromStandardInput();
+    void passwordsNeverShown_data();
+    void passwordsNeverShown();
+    void fileOthersCanChangeIsWarned();
     void exportWriteShow_data();
     void exportWriteShow();
     void badInput_data();
@@ -225,6 +249,210 @@ void TestVorlaneLab::exportFile()
     const ConfigFileReading reading = ConfigFile::load(full);
     QVERIFY2(reading.contents, qPrintable(reading.error.message()));
     QCOMPARE(reading.contents->record.toBytes().toHex(), record->toBytes().toHex());
+}
+
+void TestVorlaneLab::boardTextCannotDriveTheTerminal()
+{
+    // A window title (ESC ] ... BEL), the same from the C1 control OSC, which an undefined
+    // Windows-1252 byte reads as, a clipboard request, another C1 control, DEL, and a line
+    // feed that would start a forged line of its own.
+    const QByteArray domain = "\x1b]0;x\x07\x9d"
+                              "2;c\x07\x81\x7f\nIP 6.6.6.6";
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0:domain-hex=%1,pppoe-id-hex=1b5b324a,tcp-pass-hex=8d0d"_s.arg(
+                 QString::fromLatin1(domain.toHex()))})),
+             qPrintable(sim.errorString()));
+
+    for (const bool terminal : {false, true}) {
+        const QStringList arguments{u"show"_s, lab(0), u"--with-secrets"_s};
+        VorlaneRun run = terminal ? runVorlaneOnTerminal(arguments) : runVorlane(arguments);
+        QVERIFY2(run.status == 0, qPrintable(run.describe()));
+        // The terminal ends its lines with CR LF; nothing else may be a control.
+        if (terminal)
+            run.out.replace(u"\r\n"_s, u"\n"_s);
+        QVERIFY2(controlsIn(run.out).isEmpty(), qPrintable(controlsIn(run.out)));
+        QVERIFY2(run.out.contains(u"ServerDomain   \\x1B]0;x\\x07\\x9D2;c\\x07\\x81\\x7F"
+                                  "\\x0AIP 6.6.6.6\n"_s),
+                 qPrintable(run.out));
+        QVERIFY(run.out.contains(u"PPPoEID        \\x1B[2J"_s));
+        QVERIFY(run.out.contains(u"TCPPass        \\x8D\\x0D"_s));
+        // One line per field: the line feed started none.
+        QCOMPARE(run.out.count(u'\n'), qsizetype(recordFields().size()));
+    }
+
+    // In JSON every control is escaped, C1 ones too, and the text reads back as it came.
+    const VorlaneRun json = runVorlane({u"show"_s, lab(0), u"--json"_s, u"--with-secrets"_s});
+    QVERIFY2(json.status == 0, qPrintable(json.describe()));
+    const auto record = reported(sim, 0);
+    QVERIFY(record);
+    QVERIFY2(controlsIn(json.out).isEmpty(), qPrintable(controlsIn(json.out)));
+    QVERIFY2(json.out.contains(u"\\u009d2;c\\u0007\\u0081\\u007f\\n"_s), qPrintable(json.out));
+    QCOMPARE(json.json().value(u"record").toObject(), ConfigFile::recordObject(*record, true));
+}
+
+void TestVorlaneLab::exportRefusesLinksAndSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("symbolic link to a file") << u"link"_s << u"link simbólico"_s;
+    QTest::newRow("symbolic link to nothing") << u"dangling"_s << u"link simbólico"_s;
+    QTest::newRow("named pipe") << u"fifo"_s << u"não é um arquivo comum"_s;
+}
+
+void TestVorlaneLab::exportRefusesLinksAndSpecialFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0"_s})), qPrintable(sim.errorString()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"someone-elses"_s);
+    const QString path = dir.filePath(u"board.json"_s);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    if (kind == u"link"_s)
+        QVERIFY(QFile::link(target, path));
+    else if (kind == u"dangling"_s)
+        QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    const VorlaneRun run = runVorlane({u"export"_s, lab(0), path, u"--json"_s}, 5000);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.json().value(u"error").toString().contains(message));
+    // The destination and whatever it points to are as they were.
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept\n"));
+    QVERIFY(QFileInfo(target).permissions().testFlag(QFileDevice::ReadOther));
+    QCOMPARE(QFileInfo(path).isSymLink(), kind != u"fifo"_s);
+    QVERIFY(!QFile::exists(dir.filePath(u"nowhere"_s)));
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+        2);
+}
+
+void TestVorlaneLab::secretsFromStandardInput()
+{
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0:tcp-pass=antiga1,pppoe-pass=antiga-pppoe"_s})),
+             qPrintable(sim.errorString()));
+    const qsizetype before = sim.lines().size();
+    // One line per --secret in their order; the second line has a CR LF end.
+    const VorlaneRun run =
+        runVorlane({u"write"_s, defaultMac(0), u"--secret"_s, u"PPPoEPass"_s, u"--set"_s,
+                    u"TCPPassEnable=1"_s, u"--secret"_s, u"TCPPass"_s, u"--set"_s,
+                    u"IPMethod=PPPoE"_s, u"--set"_s, u"PPPoEID=usuario"_s},
+                   20000, "nova senha pppoe\nTcp-Novo\r\nsobra\n");
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
+    QVERIFY(!run.out.contains(u"nova"_s) && !run.err.contains(u"nova"_s));
+    QVERIFY(!run.out.contains(u"Tcp-Novo"_s) && !run.err.contains(u"Tcp-Novo"_s));
+    const auto sett =
+        sim.waitForLog(BoardSimProcess::match(u"recv"_s, u"SETT"_s, lab(0)), 5000, before);
+    QVERIFY(sett);
+    const auto sent = BoardConfig::fromBytes(BoardSimProcess::bytes(*sett).sliced(4));
+    QVERIFY(sent);
+    QCOMPARE(sent->toBytes().sliced(F::PPPoEPass, 32),
+             QByteArray("nova senha pppoe").leftJustified(32, '\0'));
+    QCOMPARE(sent->textBytes(F::TCPPass, 8), QByteArray("Tcp-Novo"));
+    QCOMPARE(sent->byte(F::TCPPassEnable), std::uint8_t(1));
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(u"adopt"_s, {}, lab(0)), 5000, before));
+
+    // Typed at a terminal: a prompt per field on standard error, nothing of it echoed.
+    const qsizetype typedFrom = sim.lines().size();
+    const VorlaneRun typed = runVorlaneOnTerminal(
+        {u"write"_s, defaultMac(0), u"--secret"_s, u"TCPPass"_s}, 20000, {"Digitada"});
+    QVERIFY2(typed.status == 0, qPrintable(typed.describe()));
+    QCOMPARE(typed.err, u"Senha TCPPass: "_s);
+    QVERIFY2(!typed.out.contains(u"Digitada"_s), qPrintable(typed.out));
+    const auto typedSett =
+        sim.waitForLog(BoardSimProcess::match(u"recv"_s, u"SETT"_s, lab(0)), 5000, typedFrom);
+    QVERIFY(typedSett);
+    QCOMPARE(BoardConfig::fromBytes(BoardSimProcess::bytes(*typedSett).sliced(4))
+                 ->textBytes(F::TCPPass, 8),
+             QByteArray("Digitada"));
+}
+
+void TestVorlaneLab::passwordsNeverShown_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("no = after the field") << QStringList{u"--set"_s, u"TCPPass:Segredo7"_s}
+                                          << QByteArray() << u"TCPPass"_s << u"Segredo7"_s;
+    QTest::newRow("a blank in the field's name")
+        << QStringList{u"--set"_s, u"PPPoEPass Segredo7=x"_s} << QByteArray() << u"PPPoEPass"_s
+        << u"Segredo7"_s;
+    QTest::newRow("the field's box is out of reach")
+        << QStringList{u"--set"_s, u"TCPPass=Segredo7"_s} << QByteArray() << u"TCPPass"_s
+        << u"Segredo7"_s;
+    QTest::newRow("longer than the field")
+        << QStringList{u"--set"_s, u"TCPPassEnable=1"_s, u"--set"_s, u"TCPPass=Segredo789"_s}
+        << QByteArray() << u"TCPPass"_s << u"Segredo789"_s;
+    QTest::newRow("from standard input, outside the code page")
+        << QStringList{u"--set"_s,           u"IPMethod=PPPoE"_s, u"--set"_s,
+                       u"PPPoEID=usuario"_s, u"--secret"_s,       u"PPPoEPass"_s}
+        << QByteArray("Segredo\xe6\x9d\xb1\n") << u"PPPoEPass"_s << u"Segredo"_s;
+    QTest::newRow("standard input ends first")
+        << QStringList{u"--secret"_s, u"TCPPass"_s, u"--secret"_s, u"PPPoEPass"_s}
+        << QByteArray("Segredo7") << u"PPPoEPass"_s << u"Segredo7"_s;
+}
+
+void TestVorlaneLab::passwordsNeverShown()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, field);
+    QFETCH(QString, secret);
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0"_s})), qPrintable(sim.errorString()));
+    const VorlaneRun run =
+        runVorlane(QStringList{u"write"_s, lab(0), u"--json"_s} + arguments, 20000, input);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(u"\""_s + field + u"\""_s) || run.err.contains(field + u": "_s),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(secret), qPrintable(run.err));
+    QVERIFY2(!run.out.contains(secret), qPrintable(run.out));
+    QTest::qWait(200);
+    QCOMPARE(received(sim, u"SETT"_s), 0);
+}
+
+void TestVorlaneLab::fileOthersCanChangeIsWarned()
+{
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0"_s})), qPrintable(sim.errorString()));
+    const QString path = m_dir.filePath(u"shared.json"_s);
+    QVERIFY2(runVorlane({u"export"_s, lab(0), path}).status == 0, "export");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // A warning, not a refusal: the write goes out.
+    const VorlaneRun run = runVorlane({u"write"_s, lab(0), u"--from"_s, path});
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains(u"vorlane write: aviso: %1: outros usuários podem alterar este "
+                              "arquivo (permissões 0666)"_s.arg(path)),
+             qPrintable(run.err));
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(u"recv"_s, u"SETT"_s, lab(0))));
+
+    // The firmware's file too, before any board is looked for.
+    const VorlaneRun firmware =
+        runVorlane({u"firmware"_s, path, u"02:00:00:00:00:01"_s, u"--wait"_s, u"0"_s});
+    QCOMPARE(firmware.status, 3);
+    QVERIFY2(firmware.err.startsWith(u"vorlane firmware: aviso: %1: outros usuários podem "
+                                     "alterar este arquivo (permissões 0666)\n"_s.arg(path)),
+             qPrintable(firmware.err));
+
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const VorlaneRun quiet = runVorlane({u"write"_s, lab(0), u"--from"_s, path});
+    QVERIFY2(quiet.status == 0 && quiet.err.isEmpty(), qPrintable(quiet.describe()));
 }
 
 void TestVorlaneLab::exportWriteShow_data()

@@ -2,7 +2,10 @@
 // messages for bad files, the template rules and the file's permissions.
 
 #include "config/ConfigFile.h"
+#include "config/FileSaver.h"
+#include "config/FileTrust.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -98,6 +102,11 @@ private Q_SLOTS:
     void templateKeepsTheBoardsIdentity_data();
     void templateKeepsTheBoardsIdentity();
     void savedOwnerOnlyAndWhole();
+    void savingRefusesLinksAndSpecialFiles_data();
+    void savingRefusesLinksAndSpecialFiles();
+    void usualAccessFollowsTheUmask();
+    void filesOthersCanChange_data();
+    void filesOthersCanChange();
 };
 
 void TestConfigFile::anyRecordRoundTripsExactly()
@@ -340,6 +349,134 @@ void TestConfigFile::savedOwnerOnlyAndWhole()
     QVERIFY(
         !ConfigFile::save(dir.filePath(u"missing/board.json"_s), sampleRecord(), false, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestConfigFile::savingRefusesLinksAndSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link to a file") << u"link"_s << u"link simbólico"_s;
+    QTest::newRow("link to nothing") << u"dangling"_s << u"link simbólico"_s;
+    QTest::newRow("link to a folder") << u"folder-link"_s << u"link simbólico"_s;
+    QTest::newRow("folder") << u"folder"_s << u"não é um arquivo comum"_s;
+    QTest::newRow("named pipe") << u"fifo"_s << u"não é um arquivo comum"_s;
+}
+
+void TestConfigFile::savingRefusesLinksAndSpecialFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"target"_s);
+    const QString path = dir.filePath(u"saved"_s);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+    if (kind == u"link"_s)
+        QVERIFY(QFile::link(target, path));
+    else if (kind == u"dangling"_s)
+        QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), path));
+    else if (kind == u"folder-link"_s)
+        QVERIFY(QFile::link(dir.filePath(u"folder"_s), path));
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir(dir.path()).mkdir(u"saved"_s));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    for (const auto access : {FileSaver::Access::OwnerOnly, FileSaver::Access::Usual}) {
+        QString error;
+        QVERIFY(!FileSaver::save(path, "new", access, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+    QString error;
+    QVERIFY(!ConfigFile::save(path, sampleRecord(), true, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept"));
+    QVERIFY(!QFile::exists(dir.filePath(u"nowhere"_s)));
+    QVERIFY(QDir(dir.filePath(u"folder"_s)).isEmpty());
+    // Nothing left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{u"folder"_s, u"saved"_s, u"target"_s}));
+}
+
+void TestConfigFile::usualAccessFollowsTheUmask()
+{
+    QTemporaryDir dir;
+    const QString created = dir.filePath(u"list.csv"_s);
+    const QString existing = dir.filePath(u"old.csv"_s);
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup));
+    }
+    const mode_t saved = ::umask(022);
+    QString error;
+    const bool savedNew = FileSaver::save(created, "a;b\n", FileSaver::Access::Usual, &error);
+    const bool savedOld = FileSaver::save(existing, "a;b\n", FileSaver::Access::Usual, &error);
+    const mode_t during = ::umask(saved);
+    QVERIFY2(savedNew && savedOld, qPrintable(error));
+    QCOMPARE(during, mode_t(022)); // given back as it was
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(created).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
+    QCOMPARE(::stat(QFile::encodeName(existing).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0640));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("a;b\n"));
+}
+
+void TestConfigFile::filesOthersCanChange_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QStringList>("reasons"); // one part of each warning, in order
+    QTest::newRow("owner only") << 0600 << 0700 << QStringList();
+    QTest::newRow("readable by all") << 0644 << 0755 << QStringList();
+    QTest::newRow("group may write")
+        << 0660 << 0700
+        << QStringList{u"outros usuários podem alterar este arquivo (permissões 0660)"_s};
+    QTest::newRow("everyone may write")
+        << 0602 << 0700
+        << QStringList{u"outros usuários podem alterar este arquivo (permissões 0602)"_s};
+    QTest::newRow("folder open to everyone")
+        << 0600 << 0777 << QStringList{u"outros usuários podem trocar este arquivo (a pasta "_s};
+    QTest::newRow("folder open to everyone, sticky") << 0600 << 01777 << QStringList();
+    QTest::newRow("both") << 0666 << 0770
+                          << QStringList{u"(permissões 0666)"_s, u"tem permissões 0770)"_s};
+}
+
+void TestConfigFile::filesOthersCanChange()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(QStringList, reasons);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"shared"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"shared"_s));
+    const QString path = folder + u"/board.json"_s;
+    QString error;
+    QVERIFY2(ConfigFile::save(path, sampleRecord(), false, &error), qPrintable(error));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+
+    const QStringList warnings = FileTrust::warnings(path);
+    QCOMPARE(warnings.size(), reasons.size());
+    for (qsizetype i = 0; i < reasons.size(); ++i) {
+        QVERIFY2(warnings[i].startsWith(u"aviso: "_s + path + u": "_s), qPrintable(warnings[i]));
+        QVERIFY2(warnings[i].contains(reasons[i]), qPrintable(warnings[i]));
+    }
+    // Reading the file warns the same, and still reads it.
+    const ConfigFileReading reading = ConfigFile::load(path);
+    QVERIFY(reading.contents);
+    QCOMPARE(reading.warnings, warnings);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

@@ -145,6 +145,21 @@ Handlers::Handler textField(int offset, int width)
     };
 }
 
+// A text field's raw bytes, for texts that the code page would not give: controls, bytes
+// after the terminating zero.
+Handlers::Handler textHexField(int offset, int width)
+{
+    return [offset, width](BoardSetup &setup, const QString &value) -> Error {
+        const auto bytes = value.size() % 2 == 0 && value.size() <= width * 2
+                               ? parseHex(value, value.size() / 2)
+                               : std::nullopt;
+        if (!bytes)
+            return QStringLiteral("not at most %1 bytes in hexadecimal: %2").arg(width).arg(value);
+        setup.record.setTextBytes(offset, width, *bytes);
+        return std::nullopt;
+    };
+}
+
 template <typename T> Handlers::Handler intFault(T BoardFaults::*member, quint64 max)
 {
     return [member, max](BoardSetup &setup, const QString &value) -> Error {
@@ -247,6 +262,12 @@ const Handlers &handlers()
         k[QStringLiteral("pppoe-pass")] = textField(F::PPPoEPass, BoardConfig::PPPoEPassWidth);
         k[QStringLiteral("tcp-pass-enable")] = byteField(F::TCPPassEnable);
         k[QStringLiteral("tcp-pass")] = textField(F::TCPPass, BoardConfig::TCPPassWidth);
+        k[QStringLiteral("domain-hex")] =
+            textHexField(F::ServerDomain, BoardConfig::ServerDomainWidth);
+        k[QStringLiteral("pppoe-id-hex")] = textHexField(F::PPPoEID, BoardConfig::PPPoEIDWidth);
+        k[QStringLiteral("pppoe-pass-hex")] =
+            textHexField(F::PPPoEPass, BoardConfig::PPPoEPassWidth);
+        k[QStringLiteral("tcp-pass-hex")] = textHexField(F::TCPPass, BoardConfig::TCPPassWidth);
         k[QStringLiteral("byte")] = [](BoardSetup &setup, const QString &value) -> Error {
             const QStringList parts = value.split(QLatin1Char(':'));
             const auto offset =

@@ -256,6 +256,9 @@ Board options, record fields (defaults in brackets):
   domain= pppoe-id= pppoe-pass= tcp-pass=
                            texts (Windows-1252; at most 32, 32, 32, 8 characters;
                            write "\," for a comma) [empty]
+  domain-hex= pppoe-id-hex= pppoe-pass-hex= tcp-pass-hex=
+                           a text field's raw bytes in hex, any values (control
+                           characters too), zero-filled to the field's width
   byte=OFFSET:VALUE        any byte of the record (offsets 0 to 158)
   record=HEX               the whole 159-byte record in hex (later options apply on top)
   A board that takes a record from SETT keeps its own version and connect bytes.
