@@ -113,12 +113,12 @@ int WriteCommand::run(const QCommandLineParser &parser)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1 && !settings.isEmpty()) {
         // The extra argument may be a password that lost its "=": never quote it then.
-        const bool mayBeSecret = std::any_of(settings.begin(), settings.end(), [](const QString &s) {
-            const RecordField *field = matchRecordField(settingFieldName(s));
-            return field && field->secret;
-        });
-        const QString extra =
-            mayBeSecret ? QString() : QStringLiteral(": \"%1\"").arg(positional[1]);
+        QString extra = QStringLiteral(": \"%1\"").arg(positional[1]);
+        for (const QString &setting : settings) {
+            const RecordField *field = matchRecordField(settingFieldName(setting));
+            if (field && field->secret)
+                extra = QStringLiteral(" depois da senha \"%1\"").arg(QLatin1String(field->name));
+        }
         return fail(BadUsage, QStringLiteral("argumento a mais%1 (--set toma CAMPO=VALOR num só "
                                              "argumento, como --set IP=192.168.0.7)")
                                   .arg(extra));

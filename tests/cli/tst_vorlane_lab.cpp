@@ -390,6 +390,12 @@ void TestVorlaneLab::passwordsNeverShown_data()
     QTest::newRow("a blank in the field's name")
         << QStringList{u"--set"_s, u"PPPoEPass Segredo7=x"_s} << QByteArray() << u"PPPoEPass"_s
         << u"Segredo7"_s;
+    QTest::newRow("a blank instead of =")
+        << QStringList{u"--set"_s, u"TCPPass"_s, u"Segredo7"_s} << QByteArray() << u"TCPPass"_s
+        << u"Segredo7"_s;
+    QTest::newRow("a blank after =")
+        << QStringList{u"--set"_s, u"tcppass="_s, u"Segredo7"_s} << QByteArray() << u"TCPPass"_s
+        << u"Segredo7"_s;
     QTest::newRow("the field's box is out of reach")
         << QStringList{u"--set"_s, u"TCPPass=Segredo7"_s} << QByteArray() << u"TCPPass"_s
         << u"Segredo7"_s;
