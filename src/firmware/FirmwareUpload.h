@@ -29,8 +29,8 @@ struct UploadRequest
 // link, whose wait gives up after DirectRequestWaitMs), pauses, and runs the status, whose
 // connection streams the file through a FirmwareSender paced by the services.
 //
-// Every step that waits goes through the services: with the window's (blocking pauses, a
-// modal status window) start() returns only once the status has closed, apart from the
+// Every step that waits goes through the services: with the window's (a blocking echo and
+// pauses, a modal status window) start() returns only once the status has closed, apart from the
 // wait for the direct request, during which events run from the caller's loop. With timer
 // pacing and a status run without windows, many uploads (each with its own session and
 // link) run at once on one thread. Destroy it with deleteLater from finished().
@@ -71,6 +71,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void echoAnswered(const QString &echoTarget, std::int32_t status);
     bool chooseFile();
     void sendRequest();
     void directRequestSent();
