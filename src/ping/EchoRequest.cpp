@@ -17,6 +17,11 @@ EchoRequest::EchoRequest(QObject *parent)
     m_timeout.setSingleShot(true);
     m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, &EchoRequest::timedOut);
+    // A read notifier wakes for data only. An ICMP error about a datagram socket's request
+    // waits on the socket's error queue, which poll reports as POLLERR alone, and the event
+    // dispatcher does not hand that to the notifier: look for it every few milliseconds.
+    m_errorQueue.setInterval(ErrorQueueCheckMs);
+    connect(&m_errorQueue, &QTimer::timeout, this, &EchoRequest::socketActivity);
 }
 
 EchoRequest::~EchoRequest()
@@ -60,6 +65,8 @@ void EchoRequest::start(const QString &address)
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &EchoRequest::socketActivity);
+    if (kind == IcmpSocketKind::Datagram)
+        m_errorQueue.start();
     m_timeout.start(m_exchange->millisecondsLeft());
 }
 
@@ -112,6 +119,7 @@ void EchoRequest::finish(const EchoReply &reply)
 void EchoRequest::release(Release when)
 {
     m_timeout.stop();
+    m_errorQueue.stop();
     if (m_notifier) {
         m_notifier->setEnabled(false);
         if (when == ReleaseLater)

@@ -54,6 +54,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QProcess> m_helper;
     QTimer m_timeout;
+    QTimer m_errorQueue;
+    static constexpr int ErrorQueueCheckMs = 5;
 };
 
 } // namespace vorlane
