@@ -2,6 +2,7 @@
 //
 //     tools/lab/lab-run --boards 1000 -- build/default/bench/bench-search [--runs N]
 //     tools/lab/lab-run --board-ns 1=500 --board-ns 2=500 -- build/default/bench/bench-search
+//     tools/lab/lab-run --boards 1000 -- build/default/bench/bench-search --ips both
 //
 // Starts the board simulator on every lab address (with --board-ns, one simulator in each
 // network's board namespace), broadcasts FIND through ConfigLink on every adapter and
@@ -9,6 +10,13 @@
 // boards listed out of the boards that answered, and the time from the last reply the
 // simulator sent (its log's steady-clock stamps) to the moment the collection was
 // complete. The goal is every board, within 50 ms of the last reply.
+//
+// --ips one: every board reports one IP (boards fresh from the factory), each still on its
+// own address with its own MAC. --ips both runs the distinct IPs first, then one IP, and
+// compares the memory the search holds at its peak: the heap in use (glibc's mallinfo2)
+// above the level before the FIND, once the collection is complete and again with the
+// list's report made (the CSV, every row's tooltip and warnings). The goal for one IP is
+// at most 1.5 times the figure of distinct IPs.
 
 #include "BoardSimProcess.h"
 #include "discovery/BoardDiscovery.h"
@@ -23,7 +31,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 
 using namespace vorlane;
@@ -59,6 +69,29 @@ qint64 udpReceiveBufferErrors()
     return -1;
 }
 
+// Bytes of heap in use.
+qint64 heapInUse()
+{
+    return static_cast<qint64>(mallinfo2().uordblks);
+}
+
+// The IP that every board reports with --ips one.
+constexpr char OneIp[] = "10.77.250.250";
+
+// What one scenario's runs gave.
+struct Scenario
+{
+    QList<double> lags;
+    int failures = 0;
+    qint64 peakHeap = 0; // bytes above the level before the FIND, the highest of all runs
+};
+
+QString optionText(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+}
+
 int optionValue(const QStringList &args, const QString &name, int fallback)
 {
     const qsizetype at = args.indexOf(name);
@@ -73,13 +106,14 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::puts("usage: tools/lab/lab-run --boards N -- bench-search [--boards N] [--runs R]\n"
-                  "       [--timeout MS] [--rcvbuf BYTES]\n"
+                  "       [--timeout MS] [--rcvbuf BYTES] [--ips distinct|one|both]\n"
                   "       tools/lab/lab-run --board-ns 1=N1 --board-ns 2=N2 -- bench-search ...\n"
                   "Starts N simulated boards (default: all lab addresses; with --board-ns the\n"
                   "boards of both networks, --boards N split between them), broadcasts FIND\n"
                   "through every adapter R times (default 5) and prints, per run, the boards\n"
                   "listed out of the boards answering and the time from the last reply to the\n"
-                  "complete collection.");
+                  "complete collection. --ips one: every board reports one IP; both: distinct\n"
+                  "IPs, then one IP, with the peak heap each search holds compared.");
         return 0;
     }
     if (qEnvironmentVariableIntValue("LAB_NETNS") != 1) {
@@ -112,16 +146,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    std::vector<std::unique_ptr<BoardSimProcess>> sims;
-    for (qsizetype i = 0; i < shares.size(); ++i) {
-        auto sim = std::make_unique<BoardSimProcess>();
-        if (twoNetworks)
-            sim->setNetwork(int(i) + 1);
-        if (!sim->start({QStringLiteral("--lab-boards"), QString::number(shares[i])}, 60000)) {
-            std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim->errorString()));
-            return 1;
-        }
-        sims.push_back(std::move(sim));
+    const QString ips = optionText(args, QStringLiteral("--ips"), QStringLiteral("distinct"));
+    if (ips != QLatin1String("distinct") && ips != QLatin1String("one") &&
+        ips != QLatin1String("both")) {
+        std::fprintf(stderr, "bench-search: --ips distinct, one or both\n");
+        return 2;
     }
     SessionState session;
     // No view: the benchmark measures the protocol and the collection.
@@ -150,6 +179,7 @@ int main(int argc, char *argv[])
                 "%d bytes\n",
                 boards, twoNetworks ? "two networks" : "one network", qPrintable(names.join(u' ')),
                 bufferSize);
+    std::fflush(stdout);
     discovery.setSearchAdapters(adapters, localAddresses(systemAdapters().adapters()));
 
     qint64 completeUs = 0;
@@ -163,69 +193,128 @@ int main(int argc, char *argv[])
                          }
                      });
 
-    QList<double> lags;
-    int failures = 0;
-    for (int run = 1; run <= runs; ++run) {
-        discovery.BoardRemove();
-        completeUs = 0;
-        std::vector<qsizetype> marks;
-        for (const auto &sim : sims)
-            marks.push_back(sim->lines().size());
-        const qint64 dropsBefore = udpReceiveBufferErrors();
-        session.operationState = Searching;
-        const qint64 findUs = nowUs();
-        const QByteArray find = findRequest();
-        if (sendThroughEach(adapters, [&](int index) { return link.broadcast(find, index); }) ==
-            0) {
-            std::fprintf(stderr, "bench-search: the broadcast failed\n");
-            return 1;
-        }
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        if (completeUs == 0)
-            loop.exec();
-        const qint64 endUs = completeUs != 0 ? completeUs : nowUs();
-        session.operationState = Idle;
-
-        // Every reply the simulator sent in this run, from its log.
-        const auto isReply = BoardSimProcess::match(QStringLiteral("send"), QStringLiteral("IMIN"));
-        qint64 firstReplyUs = 0, lastReplyUs = 0;
-        int answering = 0;
-        for (std::size_t k = 0; k < sims.size(); ++k) {
-            sims[k]->waitForCount(isReply, shares[qsizetype(k)], 2000, marks[k]);
-            for (const auto &line : sims[k]->lines().sliced(marks[k])) {
-                if (!isReply(line))
-                    continue;
-                const qint64 t = static_cast<qint64>(line.value(QLatin1String("t_us")).toDouble());
-                firstReplyUs = answering == 0 ? t : std::min(firstReplyUs, t);
-                lastReplyUs = std::max(lastReplyUs, t);
-                ++answering;
+    // The runs of one scenario, with simulators of its own.
+    const auto runScenario = [&](bool oneIp) -> std::optional<Scenario> {
+        std::printf(
+            "%s:\n",
+            oneIp ? qPrintable(QStringLiteral("every board reporting %1").arg(QLatin1String(OneIp)))
+                  : "distinct IPs");
+        std::vector<std::unique_ptr<BoardSimProcess>> sims;
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            auto sim = std::make_unique<BoardSimProcess>();
+            if (twoNetworks)
+                sim->setNetwork(int(i) + 1);
+            QStringList simArgs{QStringLiteral("--lab-boards"), QString::number(shares[i])};
+            if (oneIp)
+                simArgs << QStringLiteral("--defaults")
+                        << QStringLiteral("ip=") + QLatin1String(OneIp);
+            if (!sim->start(simArgs, 60000)) {
+                std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim->errorString()));
+                return std::nullopt;
             }
+            sims.push_back(std::move(sim));
         }
-        const auto listed = static_cast<int>(discovery.collection().count());
-        const double lagMs = double(endUs - lastReplyUs) / 1000.0;
-        std::printf("run %d: %d of %d boards listed; last reply -> complete %.2f ms "
-                    "(FIND -> first reply %.2f ms, first -> last reply %.2f ms)",
-                    run, listed, answering, lagMs, double(firstReplyUs - findUs) / 1000.0,
-                    double(lastReplyUs - firstReplyUs) / 1000.0);
-        const qint64 drops = udpReceiveBufferErrors() - dropsBefore;
-        if (listed < answering)
-            std::printf("; INCOMPLETE, %lld datagrams dropped for a full receive buffer",
-                        static_cast<long long>(drops));
-        std::printf("\n");
-        if (listed == answering && answering == boards)
-            lags.append(lagMs);
-        else
-            ++failures;
+        Scenario result;
+        for (int run = 1; run <= runs; ++run) {
+            discovery.BoardRemove();
+            completeUs = 0;
+            std::vector<qsizetype> marks;
+            for (const auto &sim : sims)
+                marks.push_back(sim->lines().size());
+            const qint64 dropsBefore = udpReceiveBufferErrors();
+            const qint64 heapBefore = heapInUse();
+            session.operationState = Searching;
+            const qint64 findUs = nowUs();
+            const QByteArray find = findRequest();
+            if (sendThroughEach(adapters, [&](int index) { return link.broadcast(find, index); }) ==
+                0) {
+                std::fprintf(stderr, "bench-search: the broadcast failed\n");
+                return std::nullopt;
+            }
+            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+            if (completeUs == 0)
+                loop.exec();
+            const qint64 endUs = completeUs != 0 ? completeUs : nowUs();
+            session.operationState = Idle;
+            // What the search holds: the collection, then with the list's report made as
+            // the window and vorlane search make it.
+            const qint64 collected = heapInUse() - heapBefore;
+            qint64 reported = 0;
+            {
+                const QByteArray csv = discovery.listCsv();
+                QStringList notes;
+                for (const QString &key : discovery.collection().keys())
+                    notes << discovery.toolTip(key) << discovery.warnings(key);
+                reported = heapInUse() - heapBefore;
+            }
+            result.peakHeap = std::max({result.peakHeap, collected, reported});
+
+            // Every reply the simulator sent in this run, from its log.
+            const auto isReply =
+                BoardSimProcess::match(QStringLiteral("send"), QStringLiteral("IMIN"));
+            qint64 firstReplyUs = 0, lastReplyUs = 0;
+            int answering = 0;
+            for (std::size_t k = 0; k < sims.size(); ++k) {
+                sims[k]->waitForCount(isReply, shares[qsizetype(k)], 2000, marks[k]);
+                for (const auto &line : sims[k]->lines().sliced(marks[k])) {
+                    if (!isReply(line))
+                        continue;
+                    const qint64 t =
+                        static_cast<qint64>(line.value(QLatin1String("t_us")).toDouble());
+                    firstReplyUs = answering == 0 ? t : std::min(firstReplyUs, t);
+                    lastReplyUs = std::max(lastReplyUs, t);
+                    ++answering;
+                }
+            }
+            const auto listed = static_cast<int>(discovery.collection().count());
+            const double lagMs = double(endUs - lastReplyUs) / 1000.0;
+            std::printf("run %d: %d of %d boards listed; last reply -> complete %.2f ms "
+                        "(FIND -> first reply %.2f ms, first -> last reply %.2f ms); heap held "
+                        "%.1f KiB, with the report %.1f KiB",
+                        run, listed, answering, lagMs, double(firstReplyUs - findUs) / 1000.0,
+                        double(lastReplyUs - firstReplyUs) / 1000.0, double(collected) / 1024.0,
+                        double(reported) / 1024.0);
+            const qint64 drops = udpReceiveBufferErrors() - dropsBefore;
+            if (listed < answering)
+                std::printf("; INCOMPLETE, %lld datagrams dropped for a full receive buffer",
+                            static_cast<long long>(drops));
+            std::printf("\n");
+            std::fflush(stdout);
+            if (listed == answering && answering == boards)
+                result.lags.append(lagMs);
+            else
+                ++result.failures;
+        }
+        std::sort(result.lags.begin(), result.lags.end());
+        if (!result.lags.isEmpty())
+            std::printf("complete runs: %lld of %d; last reply -> complete: min %.2f ms, median "
+                        "%.2f ms, max %.2f ms (goal: under 50 ms); peak heap held %.1f KiB\n",
+                        static_cast<long long>(result.lags.size()), runs, result.lags.front(),
+                        result.lags[result.lags.size() / 2], result.lags.back(),
+                        double(result.peakHeap) / 1024.0);
+        for (const auto &sim : sims) {
+            if (!sim->stop())
+                std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim->errorString()));
+        }
+        return result;
+    };
+    const auto met = [](const Scenario &scenario) {
+        return scenario.failures == 0 && !scenario.lags.isEmpty() && scenario.lags.back() < 50.0;
+    };
+
+    std::optional<Scenario> distinct, one;
+    if (ips != QLatin1String("one") && !(distinct = runScenario(false)))
+        return 1;
+    if (ips != QLatin1String("distinct") && !(one = runScenario(true)))
+        return 1;
+    bool ok = (!distinct || met(*distinct)) && (!one || met(*one));
+    if (distinct && one) {
+        const double ratio =
+            distinct->peakHeap > 0 ? double(one->peakHeap) / double(distinct->peakHeap) : 0.0;
+        std::printf("peak heap, one IP / distinct IPs: %.1f KiB / %.1f KiB = %.2f (goal: at most "
+                    "1.5)\n",
+                    double(one->peakHeap) / 1024.0, double(distinct->peakHeap) / 1024.0, ratio);
+        ok = ok && distinct->peakHeap > 0 && ratio <= 1.5;
     }
-    std::sort(lags.begin(), lags.end());
-    if (!lags.isEmpty())
-        std::printf("complete runs: %lld of %d; last reply -> complete: min %.2f ms, median "
-                    "%.2f ms, max %.2f ms (goal: under 50 ms)\n",
-                    static_cast<long long>(lags.size()), runs, lags.front(), lags[lags.size() / 2],
-                    lags.back());
-    for (const auto &sim : sims) {
-        if (!sim->stop())
-            std::fprintf(stderr, "bench-search: %s\n", qPrintable(sim->errorString()));
-    }
-    return failures == 0 && !lags.isEmpty() && lags.back() < 50.0 ? 0 : 1;
+    return ok ? 0 : 1;
 }

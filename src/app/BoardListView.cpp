@@ -4,6 +4,29 @@
 #include <QTreeWidget>
 
 namespace vorlane {
+namespace {
+
+// A row whose tooltip is asked for when it is shown.
+class BoardRow : public QTreeWidgetItem
+{
+public:
+    BoardRow(const QString &key, const BoardListRows::ToolTipSource &toolTips)
+        : QTreeWidgetItem(QStringList{key})
+        , m_toolTips(toolTips)
+    {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::ToolTipRole && column == 0 && m_toolTips)
+            return m_toolTips(text(0));
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const BoardListRows::ToolTipSource &m_toolTips;
+};
+
+} // namespace
 
 BoardListView::BoardListView(QTreeWidget &list)
     : m_list(list)
@@ -21,7 +44,7 @@ void BoardListView::createColumn()
 
 void BoardListView::addRow(int index, const QString &key)
 {
-    auto *item = new QTreeWidgetItem({key});
+    auto *item = new BoardRow(key, m_toolTips);
     item->setIcon(0, m_boardIcon);
     m_list.insertTopLevelItem(qBound(0, index - 1, m_list.topLevelItemCount()), item);
     m_items.insert(key, item);
@@ -52,12 +75,11 @@ void BoardListView::selectRow(int index)
     }
 }
 
-void BoardListView::setRowNotes(const QString &key, const QString &toolTip, bool warning)
+void BoardListView::setRowWarning(const QString &key, bool warning)
 {
     QTreeWidgetItem *item = m_items.value(key);
     if (!item)
         return;
-    item->setToolTip(0, toolTip);
     item->setIcon(0, warning ? m_warningIcon : m_boardIcon);
 }
 

@@ -26,13 +26,15 @@ public:
     void removeAllRows() override;
     void selectRow(int index) override;
     // A row with a warning shows the warning form of the board image.
-    void setRowNotes(const QString &key, const QString &toolTip, bool warning) override;
+    void setRowWarning(const QString &key, bool warning) override;
+    void setToolTipSource(ToolTipSource source) override { m_toolTips = std::move(source); }
 
 private:
     QTreeWidget &m_list;
     QIcon m_boardIcon;
     QIcon m_warningIcon;
     QHash<QString, QTreeWidgetItem *> m_items;
+    ToolTipSource m_toolTips;
 };
 
 } // namespace vorlane

@@ -48,10 +48,10 @@ void WindowServices::focusControl(QStringView objectName)
     m_editor.focusAddressBox(objectName);
 }
 
-std::int32_t WindowServices::sendEcho(const QString &address)
+void WindowServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
 {
     EchoReply reply;
-    return SendEcho(address, reply);
+    answered(SendEcho(address, reply));
 }
 
 std::optional<QString> WindowServices::chooseFirmwareFile()

@@ -1,6 +1,6 @@
 #include "ConsoleServices.h"
 
-#include "ping/IcmpEcho.h"
+#include "ping/EchoRequest.h"
 #include "status/StatusSession.h"
 
 #include <QPointer>
@@ -33,10 +33,17 @@ void ConsoleServices::showReplyFailure(const QString &description)
     m_messages << description;
 }
 
-std::int32_t ConsoleServices::sendEcho(const QString &address)
+ConsoleServices::~ConsoleServices() = default;
+
+void ConsoleServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
 {
-    EchoReply reply;
-    return SendEcho(address, reply);
+    if (!m_echo)
+        m_echo = std::make_unique<EchoRequest>();
+    QObject::disconnect(m_echo.get(), &EchoRequest::finished, nullptr, nullptr);
+    QObject::connect(
+        m_echo.get(), &EchoRequest::finished, m_echo.get(),
+        [answered = std::move(answered)](const EchoReply &reply) { answered(reply.status); });
+    m_echo->start(address);
 }
 
 std::optional<QString> ConsoleServices::chooseFirmwareFile()

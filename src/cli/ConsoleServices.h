@@ -3,18 +3,24 @@
 #include "status/CommandServices.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+namespace vorlane {
+class EchoRequest;
+}
 
 namespace vorlane::cli {
 
 // The board commands' services on the command line: messages are kept for the command to
-// report, pauses are timers (so that many uploads run at once on one thread), the echo is
-// the real one, the firmware file is the one named on the command line, and the status
+// report, pauses are timers and the echo waits in the event loop (so that many uploads run
+// at once on one thread), the firmware file is the one named on the command line, and the status
 // runs without a window: Close is pressed as soon as it shows its outcome.
 class ConsoleServices : public CommandServices
 {
 public:
     explicit ConsoleServices(std::optional<QString> firmwareFile = std::nullopt);
+    ~ConsoleServices() override;
 
     void processEvents() override {}
     bool pause(unsigned long ms, std::function<void()> next) override;
@@ -22,7 +28,7 @@ public:
     void showInfo(const QString &prompt) override;
     void showReplyFailure(const QString &description) override;
     void focusControl(QStringView) override {}
-    std::int32_t sendEcho(const QString &address) override;
+    void sendEcho(const QString &address, std::function<void(std::int32_t)> answered) override;
     std::optional<QString> chooseFirmwareFile() override;
     void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
 
@@ -34,6 +40,7 @@ private:
     bool m_fileChosen = false;
     QStringList m_messages;
     TimerPacer m_timers;
+    std::unique_ptr<EchoRequest> m_echo;
 };
 
 } // namespace vorlane::cli

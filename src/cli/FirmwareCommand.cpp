@@ -78,7 +78,9 @@ QString FirmwareCommand::description() const
         "os da janela. Vários Vorlanes recebem ao mesmo tempo. Num terminal, uma barra de\n"
         "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com o\n"
         "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
-        "6 quando o envio falhou.");
+        "6 quando o envio falhou. Recusa (com 3, antes de enviar a qualquer Vorlane) um\n"
+        "Vorlane cujo IP outro Vorlane também informa; para o saber, espera as respostas\n"
+        "durante todo o --wait.");
 }
 
 int FirmwareCommand::run(const QCommandLineParser &parser)
@@ -111,11 +113,9 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     BoardLink link;
     if (!link.open())
         return portBusy();
-    const BoardLink::Search search = link.search(direct, options->waitMs, [&](const auto &boards) {
-        return std::all_of(selectors.begin(), selectors.end(), [&](const BoardSelector &selector) {
-            return selector.isMac() && findBoard(boards, selector).board.has_value();
-        });
-    });
+    // The whole wait, even for boards named by MAC: another board may answer later with the
+    // same IP, and the stream would go to whichever of them takes the connection.
+    const BoardLink::Search search = link.search(direct, options->waitMs);
     if (!search.sent)
         return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
     // Every board is known before anything is sent to any of them.
@@ -129,6 +129,11 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         });
         if (named)
             continue;
+        if (const qsizetype sharing = link.discovery().boardsReportingIp(*lookup.board);
+            sharing > 1)
+            return fail(BoardNotFound, QStringLiteral("IP %1 informado por %2 Vorlanes")
+                                           .arg(lookup.board->addressText(BoardConfig::Field::IP))
+                                           .arg(sharing));
         auto upload = std::make_unique<BoardUpload>();
         upload->board = *lookup.board;
         uploads.push_back(std::move(upload));

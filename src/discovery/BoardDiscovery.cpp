@@ -5,7 +5,14 @@ namespace vorlane {
 BoardDiscovery::BoardDiscovery(SessionState &session, BoardListRows &rows)
     : m_session(session)
     , m_rows(rows)
-{}
+{
+    m_rows.setToolTipSource([this](const QString &key) { return toolTip(key); });
+}
+
+BoardDiscovery::~BoardDiscovery()
+{
+    m_rows.setToolTipSource({});
+}
 
 void BoardDiscovery::setSearchAdapters(const QList<NetworkAdapter> &searched,
                                        const QList<QHostAddress> &localAddresses)
@@ -27,7 +34,11 @@ void BoardDiscovery::BoardAdd(const BoardConfig &record, const ReplyOrigin &orig
     if (m_session.nextRowIndex < 1)
         m_session.nextRowIndex = 1;
     m_rows.addRow(m_session.nextRowIndex, key);
-    refreshNotes(sameIp);
+    refreshWarning(key);
+    // The others' warning lines change with the count, but their images only when the
+    // first other board joins: the tooltips are read when shown.
+    if (sameIp.size() == 2)
+        refreshWarning(sameIp.constFirst());
     if (m_session.nextRowIndex == 1)
         ListBoards_FirstRowSelect();
     if (m_session.nextRowIndex < INT16_MAX)
@@ -45,31 +56,38 @@ void BoardDiscovery::BoardUpdate(const BoardConfig &record)
         return;
     m_session.operationState = WriteDone;
 
-    // The written record may report another IP: both groups of boards change.
-    QStringList changed{key};
-    if (before) {
-        const quint32 oldIp = recordIp(*before).toIPv4Address();
-        m_byIp[oldIp].removeOne(key);
-        changed += m_byIp.value(oldIp);
-        if (m_byIp[oldIp].isEmpty())
-            m_byIp.remove(oldIp);
+    // The written record may report another IP: the board leaves one group for another.
+    const quint32 newIp = recordIp(m_session.currentRecord).toIPv4Address();
+    const std::optional<quint32> oldIp =
+        before ? std::optional(recordIp(*before).toIPv4Address()) : std::nullopt;
+    if (oldIp == newIp) {
+        refreshWarning(key);
+        return;
     }
-    QStringList &sameIp = m_byIp[recordIp(m_session.currentRecord).toIPv4Address()];
-    if (!sameIp.contains(key))
-        sameIp.append(key);
-    changed += sameIp;
-    changed.removeDuplicates();
-    refreshNotes(changed);
+    if (oldIp) {
+        const auto group = m_byIp.find(*oldIp);
+        if (group != m_byIp.end()) {
+            group->removeOne(key);
+            if (group->size() == 1)
+                refreshWarning(group->constFirst());
+            else if (group->isEmpty())
+                m_byIp.erase(group);
+        }
+    }
+    QStringList &sameIp = m_byIp[newIp];
+    sameIp.append(key);
+    refreshWarning(key);
+    if (sameIp.size() == 2)
+        refreshWarning(sameIp.constFirst());
 }
 
 void BoardDiscovery::BoardRemove()
 {
     m_session.boardSelected = false;
-    for (int i = 1; i < m_session.nextRowIndex; ++i) {
-        const QString key = m_rows.rowKey(i);
-        m_collection.remove(key);
-        m_origins.remove(key);
-    }
+    // Every stored board goes, also those that a flood of answers listed past the last
+    // row index, which would otherwise stay stored and never be listed again.
+    m_collection.clear();
+    m_origins.clear();
     m_byIp.clear();
     m_rows.removeAllRows();
     m_session.nextRowIndex = 1;
@@ -107,9 +125,14 @@ QList<ListedBoard> BoardDiscovery::listedBoards() const
     return boards;
 }
 
-QStringList BoardDiscovery::sameIpKeys(const BoardConfig &record) const
+SameIpBoards BoardDiscovery::sameIp(const QString &key, const BoardConfig &record) const
 {
-    return m_byIp.value(recordIp(record).toIPv4Address());
+    return sameIpBoards(m_byIp.value(recordIp(record).toIPv4Address()), key);
+}
+
+qsizetype BoardDiscovery::boardsReportingIp(const BoardConfig &record) const
+{
+    return m_byIp.value(recordIp(record).toIPv4Address()).size();
 }
 
 QStringList BoardDiscovery::warnings(const QString &key) const
@@ -117,7 +140,7 @@ QStringList BoardDiscovery::warnings(const QString &key) const
     const std::optional<BoardConfig> record = m_collection.value(key);
     if (!record)
         return {};
-    return boardWarnings({key, *record, m_origins.value(key)}, sameIpKeys(*record),
+    return boardWarnings({key, *record, m_origins.value(key)}, sameIp(key, *record),
                          m_localAddresses);
 }
 
@@ -135,18 +158,9 @@ QByteArray BoardDiscovery::listCsv() const
     return boardListCsv(boards, listWarnings(boards, m_localAddresses));
 }
 
-void BoardDiscovery::refreshNotes(const QStringList &keys)
+void BoardDiscovery::refreshWarning(const QString &key)
 {
-    for (const QString &key : keys) {
-        const std::optional<BoardConfig> record = m_collection.value(key);
-        if (!record)
-            continue;
-        const BoardOrigin origin = m_origins.value(key);
-        const QStringList found =
-            boardWarnings({key, *record, origin}, sameIpKeys(*record), m_localAddresses);
-        m_rows.setRowNotes(key, boardToolTip(boardDetails(*record, origin), found),
-                           !found.isEmpty());
-    }
+    m_rows.setRowWarning(key, !warnings(key).isEmpty());
 }
 
 } // namespace vorlane

@@ -19,7 +19,11 @@ public:
     // The row-click handling that takes a row's board into the editor.
     using RowClick = std::function<void(const QString &key)>;
 
+    // Gives the rows their tooltips (toolTip) until it is destroyed.
     BoardDiscovery(SessionState &session, BoardListRows &rows);
+    ~BoardDiscovery();
+    BoardDiscovery(const BoardDiscovery &) = delete;
+    BoardDiscovery &operator=(const BoardDiscovery &) = delete;
 
     // Without a handler of its own, a row click only takes the board into the session
     // (TakeBoard); the main window installs one that also shows it in the editor.
@@ -36,7 +40,7 @@ public:
     void BoardAdd(const BoardConfig &record, const ReplyOrigin &origin = {});
     // Confirms a write: stores the sent record when the reply's MAC is the edited board's.
     void BoardUpdate(const BoardConfig &record);
-    // Clears the list, the collection and the board selection.
+    // Clears the list, every stored board and the board selection.
     void BoardRemove();
     // Takes row 1 into the editor as a click would, and selects it.
     void ListBoards_FirstRowSelect();
@@ -50,20 +54,23 @@ public:
     QList<ListedBoard> listedBoards() const;
     BoardOrigin origin(const QString &key) const { return m_origins.value(key); }
     QStringList warnings(const QString &key) const;
+    // How many listed boards report this record's IP.
+    qsizetype boardsReportingIp(const BoardConfig &record) const;
     QString toolTip(const QString &key) const;
     QByteArray listCsv() const;
 
 private:
-    // Gives the rows of these boards their tooltip and image afresh.
-    void refreshNotes(const QStringList &keys);
-    QStringList sameIpKeys(const BoardConfig &record) const;
+    // Gives the row of this board its image afresh.
+    void refreshWarning(const QString &key);
+    SameIpBoards sameIp(const QString &key, const BoardConfig &record) const;
 
     SessionState &m_session;
     BoardListRows &m_rows;
     BoardCollection m_collection;
     RowClick m_rowClick;
     QHash<QString, BoardOrigin> m_origins;
-    // IP reported -> MAC texts of the boards reporting it, in row order.
+    // IP reported -> MAC texts of the boards reporting it, in row order: adding a board
+    // costs the same however many report its IP.
     QHash<quint32, QStringList> m_byIp;
     QList<NetworkAdapter> m_searched;
     QList<QHostAddress> m_localAddresses;

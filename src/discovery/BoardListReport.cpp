@@ -50,16 +50,17 @@ QStringList boardDetails(const BoardConfig &record, const BoardOrigin &origin)
     return lines;
 }
 
-QStringList boardWarnings(const ListedBoard &board, const QStringList &sameIpKeys,
+QStringList boardWarnings(const ListedBoard &board, const SameIpBoards &sameIp,
                           const QList<QHostAddress> &localAddresses)
 {
     QStringList warnings;
-    for (const QString &other : sameIpKeys) {
-        if (other != board.key)
-            warnings << QStringLiteral("Endereço IP repetido: o Vorlane %1 informa o mesmo "
-                                       "endereço.")
-                            .arg(other);
-    }
+    if (sameIp.others == 1)
+        warnings << QStringLiteral("Endereço IP repetido: o Vorlane %1 informa o mesmo endereço.")
+                        .arg(sameIp.other);
+    else if (sameIp.others > 1)
+        warnings << QStringLiteral("Endereço IP repetido: outros %1 Vorlanes informam o mesmo "
+                                   "endereço.")
+                        .arg(sameIp.others);
     const QHostAddress ip = recordIp(board.record);
     if (localAddresses.contains(ip))
         warnings << QStringLiteral("Endereço IP igual ao deste computador.");
@@ -85,9 +86,19 @@ QList<QStringList> listWarnings(const QList<ListedBoard> &boards,
     QList<QStringList> result;
     result.reserve(boards.size());
     for (const ListedBoard &board : boards)
-        result << boardWarnings(board, byIp.value(recordIp(board.record).toIPv4Address()),
-                                localAddresses);
+        result << boardWarnings(
+            board, sameIpBoards(byIp.value(recordIp(board.record).toIPv4Address()), board.key),
+            localAddresses);
     return result;
+}
+
+SameIpBoards sameIpBoards(const QStringList &group, const QString &key)
+{
+    SameIpBoards same;
+    same.others = std::max<qsizetype>(group.size() - 1, 0);
+    if (same.others == 1)
+        same.other = group.constFirst() != key ? group.constFirst() : group.constLast();
+    return same;
 }
 
 QString boardToolTip(const QStringList &details, const QStringList &warnings)

@@ -29,10 +29,21 @@ QString adapterText(const BoardOrigin &origin);
 // "Conectado" or "Não Conectado", and "Adaptador: ..." when the board answered on one.
 QStringList boardDetails(const BoardConfig &record, const BoardOrigin &origin);
 
-// A board's warnings, in this order: one line per other board reporting its IP
-// (sameIpKeys, the MAC texts of those boards), its IP being an address of this computer,
-// its IP lying outside the network of the adapter it answered on.
-QStringList boardWarnings(const ListedBoard &board, const QStringList &sameIpKeys,
+// The other boards that report a board's IP: how many, and the MAC text of one of them
+// (the one named when it is the only one).
+struct SameIpBoards
+{
+    qsizetype others = 0;
+    QString other;
+};
+
+// The others of a group of boards reporting one IP, in row order; the group holds key.
+SameIpBoards sameIpBoards(const QStringList &group, const QString &key);
+
+// A board's warnings, in this order: another board reporting its IP (one line, however many
+// do), its IP being an address of this computer, its IP lying outside the network of the
+// adapter it answered on.
+QStringList boardWarnings(const ListedBoard &board, const SameIpBoards &sameIp,
                           const QList<QHostAddress> &localAddresses);
 // The warnings of every board of a list, in its order.
 QList<QStringList> listWarnings(const QList<ListedBoard> &boards,

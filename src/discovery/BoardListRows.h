@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace vorlane {
 
@@ -16,13 +17,17 @@ public:
     virtual int rowCount() const = 0;
     virtual void removeAllRows() = 0;
     virtual void selectRow(int index) = 0;
-    // The tooltip of the row with this key, and whether it shows the warning image.
-    virtual void setRowNotes(const QString &key, const QString &toolTip, bool warning)
+    // Whether the row with this key shows the warning image.
+    virtual void setRowWarning(const QString &key, bool warning)
     {
         Q_UNUSED(key);
-        Q_UNUSED(toolTip);
         Q_UNUSED(warning);
     }
+    // Where a row's tooltip comes from, asked when the tooltip is shown: a board joining
+    // others that report its IP changes every one of their tooltips, and storing them all
+    // afresh would cost as much as the group is large.
+    using ToolTipSource = std::function<QString(const QString &key)>;
+    virtual void setToolTipSource(ToolTipSource source) { Q_UNUSED(source); }
 };
 
 } // namespace vorlane

@@ -41,7 +41,16 @@ void UploadFirmware::start(const UploadRequest &request)
         finish(Result::Stopped);
         return;
     }
-    const std::int32_t status = m_services.sendEcho(echoTarget);
+    QPointer<UploadFirmware> self(this);
+    m_services.sendEcho(echoTarget, [self, echoTarget](std::int32_t status) {
+        if (self)
+            self->echoAnswered(echoTarget, status);
+    });
+}
+
+void UploadFirmware::echoAnswered(const QString &echoTarget, std::int32_t status)
+{
+    const UploadRequest &request = m_request;
     if (status != EchoStatusSuccess) {
         m_services.showInfo(FirmwareText::unreachable(echoTarget, EchoStatusText(status)));
         finish(Result::Stopped);

@@ -35,12 +35,12 @@ struct UploadRequest
 // link, whose wait gives up after DirectRequestWaitMs), pauses, and runs the status, whose
 // connection streams the file through a FirmwareSender paced by the services.
 //
-// Every step that waits goes through the services: with the window's (a local event loop
-// for the direct request, blocking pauses, a modal status window) start() returns only once
-// the status has closed, and every step after the wait runs in start()'s own frame, after
-// any box that an event opened during the wait has closed. With timer pacing and a status
-// run without windows, many uploads (each with its own session and link) run at once on one
-// thread. Destroy it with deleteLater from finished().
+// Every step that waits goes through the services: with the window's (a blocking echo, a local
+// event loop for the direct request, blocking pauses, a modal status window) start() returns
+// only once the status has closed, and every step after the wait runs in start()'s own frame,
+// after any box that an event opened during the wait has closed. With timer pacing, an echo
+// that answers later and a status run without windows, many uploads (each with its own session
+// and link) run at once on one thread. Destroy it with deleteLater from finished().
 class UploadFirmware : public QObject
 {
     Q_OBJECT
@@ -78,6 +78,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void echoAnswered(const QString &echoTarget, std::int32_t status);
     bool chooseFile();
     void sendRequest();
     void directWaitOver();

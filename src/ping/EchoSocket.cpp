@@ -143,7 +143,7 @@ std::int32_t statusOfLocalError(int error)
     }
 }
 
-int millisecondsLeft(Clock::time_point deadline)
+int millisecondsUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -186,7 +186,7 @@ struct Outcome
 bool waitForSocket(int fd, Clock::time_point deadline, short &events)
 {
     for (;;) {
-        const int left = millisecondsLeft(deadline);
+        const int left = millisecondsUntil(deadline);
         if (left == 0)
             return false;
         pollfd entry{fd, POLLIN, 0};
@@ -206,36 +206,40 @@ bool waitForSocket(int fd, Clock::time_point deadline, short &events)
 class DatagramEcho
 {
 public:
-    DatagramEcho(int fd, in_addr_t address)
+    DatagramEcho(int fd, in_addr_t address, std::uint16_t identifier, std::uint16_t sequence)
         : m_fd(fd)
         , m_address(address)
+        , m_identifier(identifier)
+        , m_sequence(sequence)
     {}
 
-    Outcome run(std::uint16_t sequence, Clock::time_point start)
+    // Sends the request; the outcome when that already ends the echo. The kernel gives
+    // the request the socket's port as its identifier, which replies then carry.
+    std::optional<Outcome> send(std::uint16_t &identifier)
     {
         const int on = 1;
         ::setsockopt(m_fd, SOL_IP, IP_RECVERR, &on, sizeof(on));
         ::setsockopt(m_fd, SOL_IP, IP_RECVTTL, &on, sizeof(on));
-        m_sequence = sequence;
-        if (sendRequest(m_fd, makeRequest(0, sequence), m_address) < 0)
-            return {true, statusOfLocalError(errno), 0};
+        if (sendRequest(m_fd, makeRequest(0, m_sequence), m_address) < 0)
+            return Outcome{true, statusOfLocalError(errno), 0};
         sockaddr_in local{};
         socklen_t localSize = sizeof(local);
         if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &localSize) < 0)
-            return {true, 11050, 0};
-        m_identifier = ntohs(local.sin_port);
+            return Outcome{true, 11050, 0};
+        identifier = ntohs(local.sin_port);
+        return std::nullopt;
+    }
 
-        const Clock::time_point deadline = start + std::chrono::milliseconds(EchoTimeoutMs);
-        short events = 0;
-        while (waitForSocket(m_fd, deadline, events)) {
-            if (events & POLLERR) {
-                if (const Outcome error = readError(); error.done)
-                    return error;
-            }
-            if (events & (POLLIN | POLLERR)) {
-                if (const Outcome reply = readReply(); reply.done)
-                    return reply;
-            }
+    // What the socket holds, given poll's events for it.
+    Outcome step(short events)
+    {
+        if (events & POLLERR) {
+            if (const Outcome error = readError(); error.done)
+                return error;
+        }
+        if (events & (POLLIN | POLLERR)) {
+            if (const Outcome reply = readReply(); reply.done)
+                return reply;
         }
         return {};
     }
@@ -309,12 +313,15 @@ private:
 class RawEcho
 {
 public:
-    RawEcho(int fd, in_addr_t address)
+    RawEcho(int fd, in_addr_t address, std::uint16_t identifier, std::uint16_t sequence)
         : m_fd(fd)
         , m_address(address)
+        , m_identifier(identifier)
+        , m_sequence(sequence)
     {}
 
-    Outcome run(std::uint16_t identifier, std::uint16_t sequence, Clock::time_point start)
+    // Sends the request; the outcome when that already ends the echo.
+    std::optional<Outcome> send()
     {
         // Only replies and the error types can concern us; let the kernel drop the rest.
         icmp_filter filter{};
@@ -322,19 +329,13 @@ public:
             ~((1U << ICMP_ECHOREPLY) | (1U << ICMP_DEST_UNREACH) | (1U << ICMP_SOURCE_QUENCH) |
               (1U << ICMP_TIME_EXCEEDED) | (1U << ICMP_PARAMETERPROB));
         ::setsockopt(m_fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter));
-        m_identifier = identifier;
-        m_sequence = sequence;
-        if (sendRequest(m_fd, makeRequest(identifier, sequence), m_address) < 0)
-            return {true, statusOfLocalError(errno), 0};
-
-        const Clock::time_point deadline = start + std::chrono::milliseconds(EchoTimeoutMs);
-        short events = 0;
-        while (waitForSocket(m_fd, deadline, events)) {
-            if (const Outcome outcome = readOne(); outcome.done)
-                return outcome;
-        }
-        return {};
+        if (sendRequest(m_fd, makeRequest(m_identifier, m_sequence), m_address) < 0)
+            return Outcome{true, statusOfLocalError(errno), 0};
+        return std::nullopt;
     }
+
+    // What the socket holds: one message at most.
+    Outcome step() { return readOne(); }
 
 private:
     // The IP header's length when bytes hold an IPv4 packet of ICMP, else 0.
@@ -402,20 +403,77 @@ private:
 
 } // namespace
 
+EchoExchange::EchoExchange(int fd, IcmpSocketKind kind, std::uint32_t target,
+                           std::uint16_t identifier, std::uint16_t sequence)
+    : m_fd(fd)
+    , m_kind(kind)
+    , m_target(target)
+    , m_identifier(identifier)
+    , m_sequence(sequence)
+    , m_start(Clock::now())
+{
+    m_reply.status = EchoStatusTimedOut;
+}
+
+bool EchoExchange::send()
+{
+    const std::optional<Outcome> failed =
+        m_kind == IcmpSocketKind::Datagram
+            ? DatagramEcho(m_fd, m_target, m_identifier, m_sequence).send(m_identifier)
+            : RawEcho(m_fd, m_target, m_identifier, m_sequence).send();
+    if (failed)
+        end(failed->status, failed->ttl);
+    return !m_over;
+}
+
+bool EchoExchange::readable(short events)
+{
+    if (m_over)
+        return true;
+    const Outcome outcome =
+        m_kind == IcmpSocketKind::Datagram
+            ? DatagramEcho(m_fd, m_target, m_identifier, m_sequence).step(events)
+            : RawEcho(m_fd, m_target, m_identifier, m_sequence).step();
+    if (outcome.done)
+        end(outcome.status, outcome.ttl);
+    return m_over;
+}
+
+Clock::time_point EchoExchange::deadline() const
+{
+    return m_start + std::chrono::milliseconds(EchoTimeoutMs);
+}
+
+int EchoExchange::millisecondsLeft() const
+{
+    return m_over ? 0 : millisecondsUntil(deadline());
+}
+
+EchoReply EchoExchange::reply() const
+{
+    return m_reply;
+}
+
+void EchoExchange::end(std::int32_t status, std::uint8_t ttl)
+{
+    m_over = true;
+    m_reply.status = status;
+    if (status == EchoStatusSuccess) {
+        m_reply.roundTripMs = millisecondsSince(m_start);
+        m_reply.ttl = ttl;
+    }
+}
+
 EchoReply EchoOnSocket(int fd, IcmpSocketKind kind, std::uint32_t target, std::uint16_t identifier,
                        std::uint16_t sequence)
 {
-    const Clock::time_point start = Clock::now();
-    const Outcome outcome = kind == IcmpSocketKind::Datagram
-                                ? DatagramEcho(fd, target).run(sequence, start)
-                                : RawEcho(fd, target).run(identifier, sequence, start);
-    EchoReply reply;
-    reply.status = outcome.status;
-    if (outcome.status == EchoStatusSuccess) {
-        reply.roundTripMs = millisecondsSince(start);
-        reply.ttl = outcome.ttl;
+    EchoExchange echo(fd, kind, target, identifier, sequence);
+    if (echo.send()) {
+        short events = 0;
+        while (!echo.isOver() && waitForSocket(fd, echo.deadline(), events))
+            echo.readable(events);
     }
-    return reply;
+    return echo.reply();
 }
 
 } // namespace vorlane

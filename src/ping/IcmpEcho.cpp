@@ -34,30 +34,50 @@ private:
 
 } // namespace
 
+std::optional<std::array<std::uint8_t, 4>> EchoTarget(const QString &address)
+{
+    const std::optional<std::array<std::uint8_t, 4>> bytes = ParseDottedAddress(address);
+    if (!bytes)
+        return std::nullopt;
+    std::uint32_t target;
+    std::memcpy(&target, bytes->data(), sizeof(target));
+    if (target == 0 || target == 0xffffffffU)
+        return std::nullopt;
+    return bytes;
+}
+
+int OpenIcmpSocket(IcmpSocketKind &kind)
+{
+    // Unprivileged where net.ipv4.ping_group_range admits our group; else a raw socket when
+    // this process has CAP_NET_RAW (root); else none, and the helper that holds it echoes,
+    // so that the windows themselves never need a capability.
+    if (const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); fd >= 0) {
+        kind = IcmpSocketKind::Datagram;
+        return fd;
+    }
+    kind = IcmpSocketKind::Raw;
+    return ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
+
+EchoIds NewEchoIds()
+{
+    auto *random = QRandomGenerator::system();
+    return {static_cast<std::uint16_t>(random->bounded(0x10000U)),
+            static_cast<std::uint16_t>(random->bounded(0x10000U))};
+}
+
 std::int32_t SendEcho(const QString &address, EchoReply &reply)
 {
     reply = EchoReply{};
-    const std::optional<std::array<std::uint8_t, 4>> bytes = ParseDottedAddress(address);
+    const std::optional<std::array<std::uint8_t, 4>> bytes = EchoTarget(address);
     if (!bytes)
         return reply.status;
     std::uint32_t target;
     std::memcpy(&target, bytes->data(), sizeof(target));
-    if (target == 0 || target == 0xffffffffU)
-        return reply.status;
-
-    auto *random = QRandomGenerator::system();
-    const auto identifier = static_cast<std::uint16_t>(random->bounded(0x10000U));
-    const auto sequence = static_cast<std::uint16_t>(random->bounded(0x10000U));
-    // Unprivileged where net.ipv4.ping_group_range admits our group; else a raw socket when
-    // this process has CAP_NET_RAW (root); else the helper that holds it, so that the
-    // windows themselves never need a capability.
-    if (const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); fd >= 0) {
-        const SocketHandle socket(fd);
-        reply = EchoOnSocket(fd, IcmpSocketKind::Datagram, target, identifier, sequence);
-    } else if (const int rawFd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-               rawFd >= 0) {
-        const SocketHandle socket(rawFd);
-        reply = EchoOnSocket(rawFd, IcmpSocketKind::Raw, target, identifier, sequence);
+    IcmpSocketKind kind = IcmpSocketKind::Datagram;
+    if (const SocketHandle socket(OpenIcmpSocket(kind)); socket.fd() >= 0) {
+        const EchoIds ids = NewEchoIds();
+        reply = EchoOnSocket(socket.fd(), kind, target, ids.identifier, ids.sequence);
     } else {
         reply = EchoThroughHelper(*bytes);
     }

@@ -9,9 +9,6 @@
 namespace vorlane {
 namespace {
 
-// Longer than the helper's own time-out, so that a slow start does not cut an echo short.
-constexpr int HelperWaitMs = EchoTimeoutMs + 4000;
-
 bool isExecutable(const QString &path)
 {
     const QFileInfo info(path);
@@ -47,30 +44,42 @@ QString PingHelperPath()
     return isExecutable(path) ? QDir::cleanPath(path) : QString();
 }
 
-EchoReply EchoThroughHelper(const std::array<std::uint8_t, 4> &address)
+bool StartEchoHelper(QProcess &helper, const std::array<std::uint8_t, 4> &address)
 {
     const QString program = PingHelperPath();
     if (program.isEmpty())
-        return {};
+        return false;
     const QString dotted = QStringLiteral("%1.%2.%3.%4")
                                .arg(address[0])
                                .arg(address[1])
                                .arg(address[2])
                                .arg(address[3]);
-    QProcess helper;
     // It needs nothing from the environment, and gets nothing.
     helper.setProcessEnvironment(QProcessEnvironment());
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.setStandardInputFile(QProcess::nullDevice());
     helper.start(program, {dotted}, QIODevice::ReadOnly);
+    return true;
+}
+
+EchoReply EchoHelperReport(QProcess &helper)
+{
+    if (helper.exitStatus() != QProcess::NormalExit)
+        return {};
+    return parseReport(helper.readAllStandardOutput()).value_or(EchoReply{});
+}
+
+EchoReply EchoThroughHelper(const std::array<std::uint8_t, 4> &address)
+{
+    QProcess helper;
+    if (!StartEchoHelper(helper, address))
+        return {};
     if (!helper.waitForFinished(HelperWaitMs)) {
         helper.kill();
         helper.waitForFinished(1000);
         return {};
     }
-    if (helper.exitStatus() != QProcess::NormalExit)
-        return {};
-    return parseReport(helper.readAllStandardOutput()).value_or(EchoReply{});
+    return EchoHelperReport(helper);
 }
 
 } // namespace vorlane

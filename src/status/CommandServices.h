@@ -26,8 +26,11 @@ public:
     virtual void showReplyFailure(const QString &description) = 0;
     // Moves the keyboard focus to the control of that name, when it can take it.
     virtual void focusControl(QStringView objectName) = 0;
-    // One ICMP echo to address; its status (0: an answer came).
-    virtual std::int32_t sendEcho(const QString &address) = 0;
+    // One ICMP echo to address; answered gets its status (0: an answer came). The window
+    // echoes blocking and answers before returning; the command line answers later, from
+    // its event loop, so that no board's echo holds back another board's upload.
+    virtual void sendEcho(const QString &address,
+                          std::function<void(std::int32_t status)> answered) = 0;
     // The firmware file the user picks; nothing when the choice was cancelled. Asked
     // again after a path that names no file.
     virtual std::optional<QString> chooseFirmwareFile() = 0;

@@ -67,6 +67,13 @@ QString repeated(const QString &mac)
     return QStringLiteral("Endereço IP repetido: o Vorlane %1 informa o mesmo endereço.").arg(mac);
 }
 
+// More than one other board: one line with their count.
+QString repeatedBy(int others)
+{
+    return QStringLiteral("Endereço IP repetido: outros %1 Vorlanes informam o mesmo endereço.")
+        .arg(others);
+}
+
 } // namespace
 
 class AdaptersLabTest : public QObject
@@ -323,15 +330,15 @@ void AdaptersLabTest::rowsWarnAndFollowWrites()
         QCOMPARE(iconImage(row(mac)->icon(0)), mac == e ? plain : warning);
     }
 
-    // A confirmed write of A's address to E: E warns, and A names E as well.
+    // A confirmed write of A's address to E: E warns, and A and C count two others now.
     clickRow(e);
     m_window->findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(net(1, 0));
     QCOMPARE(runCommand(QStringLiteral("SettingBoard")), QStringLiteral("Gravação completa"));
-    QCOMPARE(row(e)->toolTip(0), details(net(1, 0), gw2, Office) + QLatin1Char('\n') + repeated(a) +
-                                     QLatin1Char('\n') + repeated(c) + QLatin1Char('\n') +
-                                     OutsideOffice);
+    QCOMPARE(row(e)->toolTip(0), details(net(1, 0), gw2, Office) + QLatin1Char('\n') +
+                                     repeatedBy(2) + QLatin1Char('\n') + OutsideOffice);
     QCOMPARE(iconImage(row(e)->icon(0)), warning);
-    QVERIFY(row(a)->toolTip(0).endsWith(repeated(c) + QLatin1Char('\n') + repeated(e)));
+    QVERIFY(row(a)->toolTip(0).endsWith(QLatin1Char('\n') + repeatedBy(2)));
+    QVERIFY(row(c)->toolTip(0).endsWith(repeatedBy(2) + QLatin1Char('\n') + OutsideOffice));
 }
 
 void AdaptersLabTest::listMenuSavesCsvAndLeavesSelection()

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void boardClosingEarlyAmongOthers();
     void stoppedBeforeAnythingIsSent_data();
     void stoppedBeforeAnythingIsSent();
+    void boardsSharingAnIp();
+    void reachableAmongUnreachable();
 
 private:
     // The end of each board's stream, by board address.
@@ -218,6 +220,74 @@ void TestVorlaneFirmwareLab::stoppedBeforeAnythingIsSent()
         QCOMPARE(line.value(u"tag").toString(), u"FIND"_s);
     QCOMPARE(received.isEmpty(), !searches);
     QVERIFY(sim.linesWhere(BoardSimProcess::match(u"fw-accept"_s)).isEmpty());
+}
+
+void TestVorlaneFirmwareLab::boardsSharingAnIp()
+{
+    // Twelve boards, each on its own lab address, all reporting board 0's address.
+    constexpr int Count = 12;
+    BoardSimProcess sim;
+    QVERIFY2(
+        sim.start({u"--lab-boards"_s, QString::number(Count), u"--defaults"_s, u"ip="_s + lab(0)}),
+        qPrintable(sim.errorString()));
+    const QString line =
+        u"Endereço IP repetido: outros %1 Vorlanes informam o mesmo endereço."_s.arg(Count - 1);
+    // The lab's board addresses are this computer's own.
+    const QString local = u"Endereço IP igual ao deste computador."_s;
+
+    // search: one warning line per board, in the text and in --json.
+    const VorlaneRun json = runVorlane({u"search"_s, u"--json"_s});
+    QVERIFY2(json.status == 0, qPrintable(json.describe()));
+    const QJsonArray boards = json.json().value(u"boards").toArray();
+    QCOMPARE(boards.size(), Count);
+    for (const auto &board : boards)
+        QCOMPARE(board.toObject().value(u"warnings").toArray(), (QJsonArray{line, local}));
+    const VorlaneRun text = runVorlane({u"search"_s});
+    QVERIFY2(text.status == 0, qPrintable(text.describe()));
+    QCOMPARE(text.out.count(u"  Aviso: "_s + line + u"\n"_s), Count);
+    QCOMPARE(text.out.count(QLatin1Char('\n')), 1 + 3 * Count);
+
+    // firmware refuses a board whose IP others report too, before anything is sent to any
+    // board (board 1 alone would be fine), even when the board is named by its MAC.
+    const qsizetype mark = sim.lines().size();
+    const VorlaneRun run = runVorlane({u"firmware"_s, m_file, macOf(5)}, 60000);
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(u"IP %1 informado por %2 Vorlanes"_s.arg(lab(0)).arg(Count)),
+             qPrintable(run.err));
+    QTest::qWait(200);
+    for (const SimLine &received : sim.lines().sliced(mark)) {
+        if (received.value(u"event").toString() == u"recv"_s)
+            QCOMPARE(received.value(u"tag").toString(), u"FIND"_s);
+        QVERIFY(received.value(u"event").toString() != u"accept"_s);
+        QVERIFY(received.value(u"event").toString() != u"fw-accept"_s);
+    }
+}
+
+void TestVorlaneFirmwareLab::reachableAmongUnreachable()
+{
+    // Board 0 answers the echo; boards 1 to 5 report addresses that nothing answers, so each
+    // of their echoes waits for its whole time-out.
+    QStringList arguments{u"--lab-boards"_s, u"6"_s};
+    QStringList boards{macOf(0)};
+    for (int i = 1; i <= 5; ++i) {
+        arguments << u"--board"_s << lab(i) + u",ip=10.77.9.%1"_s.arg(i);
+        boards << macOf(i);
+    }
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(arguments), qPrintable(sim.errorString()));
+    const VorlaneRun run =
+        runVorlane(QStringList{u"firmware"_s, m_file, u"--json"_s} + boards, 60000);
+    QCOMPARE(run.status, 4);
+    const QJsonArray results = run.json().value(u"boards").toArray();
+    QCOMPARE(results.size(), 6);
+    for (const auto &result : results) {
+        const QJsonObject board = result.toObject();
+        const bool reachable = board.value(u"MAC").toString() == macOf(0);
+        QVERIFY2(board.value(u"status").toInt() == (reachable ? 0 : 4), qPrintable(run.describe()));
+    }
+    const auto ends = streamEnds(sim, 1);
+    QCOMPARE(ends.size(), 1);
+    verifyWhole(ends.value(lab(0)));
 }
 
 QTEST_GUILESS_MAIN(TestVorlaneFirmwareLab)

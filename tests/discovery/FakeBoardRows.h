@@ -29,18 +29,22 @@ public:
         selected = index;
         ++selections;
     }
-    void setRowNotes(const QString &key, const QString &toolTip, bool warning) override
+    void setRowWarning(const QString &key, bool warning) override
     {
-        toolTips.insert(key, toolTip);
         warned.insert(key, warning);
+        ++warningCalls;
     }
+    void setToolTipSource(ToolTipSource source) override { toolTips = std::move(source); }
+    // The tooltip shown for the row with this key.
+    QString toolTip(const QString &key) const { return toolTips ? toolTips(key) : QString(); }
 
     QStringList keys;
     QList<int> indexes; // the index each row was added at
     int selected = 0;   // 0: none
     int selections = 0;
-    QHash<QString, QString> toolTips; // the last tooltip each row was given
-    QHash<QString, bool> warned;
+    ToolTipSource toolTips;
+    QHash<QString, bool> warned; // the last image each row was given: warning or not
+    int warningCalls = 0;
 };
 
 } // namespace vorlane::test

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void updateOnlyForMatchingMac_data();
     void updateOnlyForMatchingMac();
     void storedCopiesAreIndependent();
+    void floodPastTheRowLimitLeavesNothingStored();
 
 private:
     SessionState m_session;
@@ -44,6 +45,7 @@ private:
 
 void TestBoardDiscovery::init()
 {
+    m_discovery.reset();
     m_session = SessionState();
     m_rows = FakeBoardRows();
     m_discovery = std::make_unique<BoardDiscovery>(m_session, m_rows);
@@ -211,6 +213,36 @@ void TestBoardDiscovery::storedCopiesAreIndependent()
                  .value(QStringLiteral("02:1A:0B:C4:00:03"))
                  ->textBytes(BoardConfig::Field::ServerDomain, 32),
              QByteArray("edited"));
+}
+
+void TestBoardDiscovery::floodPastTheRowLimitLeavesNothingStored()
+{
+    // Answers with ever new MACs (and IPs), more than the row index counts.
+    const auto flooded = [](int n, const QByteArray &domain = "flood") {
+        BoardConfig record = boardRecord(0, domain);
+        const auto byte = [n](int shift) {
+            return static_cast<std::uint8_t>(n >> shift);
+        };
+        record.setMac({0x02, 0xF1, 0x00, byte(16), byte(8), byte(0)});
+        record.setAddress(BoardConfig::Field::IP, {10, byte(16), byte(8), byte(0)});
+        return record;
+    };
+    constexpr int Flood = INT16_MAX + 100;
+    m_discovery->BoardRemove();
+    for (int n = 0; n < Flood; ++n)
+        m_discovery->BoardAdd(flooded(n));
+    QCOMPARE(m_discovery->collection().count(), Flood);
+    QCOMPARE(m_session.nextRowIndex, std::int16_t{INT16_MAX});
+
+    // The next search forgets the whole flood: a real board with a MAC from past the limit
+    // is listed and stored with its own record.
+    m_discovery->BoardRemove();
+    QCOMPARE(m_discovery->collection().count(), 0);
+    const BoardConfig real = flooded(Flood - 1, "real");
+    m_discovery->BoardAdd(real);
+    QCOMPARE(m_rows.keys, QStringList{real.macText()});
+    QCOMPARE(m_discovery->collection().value(real.macText()).value_or(BoardConfig()), real);
+    QCOMPARE(m_session.currentRecord, real);
 }
 
 QTEST_GUILESS_MAIN(TestBoardDiscovery)

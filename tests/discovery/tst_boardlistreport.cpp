@@ -81,6 +81,8 @@ private Q_SLOTS:
     void warnings_data();
     void warnings();
     void rowNotesFollowAddsAndWrites();
+    void manyBoardsOnOneIp_data();
+    void manyBoardsOnOneIp();
     void writeGoesThroughTheBoardsAdapter();
     void csvBytes();
 };
@@ -261,12 +263,12 @@ void TestBoardListReport::rowNotesFollowAddsAndWrites()
     const QString b = QStringLiteral("02:1A:0B:C4:00:02");
     discovery.BoardAdd(board(1, "10.77.0.20"), via(Plant, "10.77.0.20"));
     QVERIFY(!rows.warned.value(a));
-    QVERIFY(rows.toolTips.value(a).endsWith(QStringLiteral("\nAdaptador: lab0 (10.77.0.1)")));
+    QVERIFY(rows.toolTip(a).endsWith(QStringLiteral("\nAdaptador: lab0 (10.77.0.1)")));
     // A second board reporting the same IP, on the other adapter: both rows warn.
     discovery.BoardAdd(board(2, "10.77.0.20"), via(Office, "10.78.0.12"));
     QVERIFY(rows.warned.value(a));
-    QVERIFY(rows.toolTips.value(a).contains(b));
-    QVERIFY(rows.toolTips.value(b).contains(a));
+    QVERIFY(rows.toolTip(a).contains(b));
+    QVERIFY(rows.toolTip(b).contains(a));
     QCOMPARE(discovery.warnings(b).size(), 2); // repeated, and outside lab1's network
 
     // A confirmed write of another IP to b clears the repetition on both rows.
@@ -277,8 +279,71 @@ void TestBoardListReport::rowNotesFollowAddsAndWrites()
     QCOMPARE(session.operationState, std::int32_t(WriteDone));
     QVERIFY(!rows.warned.value(a));
     QVERIFY(!rows.warned.value(b));
-    QVERIFY(rows.toolTips.value(b).startsWith(QStringLiteral("IP: 10.78.0.12\n")));
-    QCOMPARE(rows.toolTips.value(b), discovery.toolTip(b));
+    QVERIFY(rows.toolTip(b).startsWith(QStringLiteral("IP: 10.78.0.12\n")));
+    QCOMPARE(rows.toolTip(b), discovery.toolTip(b));
+}
+
+void TestBoardListReport::manyBoardsOnOneIp_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("three") << 3;
+    QTest::newRow("two hundred") << 200;
+}
+
+void TestBoardListReport::manyBoardsOnOneIp()
+{
+    QFETCH(int, count);
+    SessionState session;
+    FakeBoardRows rows;
+    BoardDiscovery discovery(session, rows);
+    discovery.setSearchAdapters({Plant}, localAddresses({Plant}));
+    discovery.BoardRemove();
+    const auto macOf = [](int n) {
+        return board(std::uint8_t(n), "10.77.0.20").macText();
+    };
+    const QString line = QStringLiteral("Endereço IP repetido: outros %1 Vorlanes informam o "
+                                        "mesmo endereço.")
+                             .arg(count - 1);
+    for (int n = 1; n <= count; ++n) {
+        const int callsBefore = rows.warningCalls;
+        discovery.BoardAdd(board(std::uint8_t(n), "10.77.0.20"), via(Plant, "10.77.0.20"));
+        // The rows' images change for the new board and, when it is the second, the first.
+        QVERIFY(rows.warningCalls - callsBefore <= 2);
+    }
+    QCOMPARE(rows.rowCount(), count);
+    QCOMPARE(rows.warningCalls, count + 1);
+    const QList<ListedBoard> listed = discovery.listedBoards();
+    const QList<QStringList> all = listWarnings(listed, localAddresses({Plant}));
+    for (int n = 1; n <= count; ++n) {
+        const QString key = macOf(n);
+        QCOMPARE(discovery.warnings(key), QStringList{line});
+        QCOMPARE(all.value(n - 1), QStringList{line});
+        QVERIFY(rows.warned.value(key));
+        QCOMPARE(rows.toolTip(key), discovery.toolTip(key));
+        QVERIFY(rows.toolTip(key).endsWith(QLatin1Char('\n') + line));
+    }
+    // The CSV: the header and one short line per board.
+    const QByteArray csv = discovery.listCsv();
+    QCOMPARE(csv.count("\r\n"), count + 1);
+    QVERIFY(csv.size() < (count + 1) * 200);
+    QVERIFY(csv.contains(";" + line.toUtf8() + "\r\n"));
+
+    // A confirmed write of another IP to the last board: the others count one fewer.
+    session.currentRecord = board(std::uint8_t(count), "10.77.0.99");
+    session.selectedBoardKey = macOf(count);
+    session.operationState = Writing;
+    discovery.BoardUpdate(board(std::uint8_t(count), "10.77.0.20"));
+    QCOMPARE(session.operationState, std::int32_t(WriteDone));
+    QVERIFY(discovery.warnings(macOf(count)).isEmpty());
+    QVERIFY(!rows.warned.value(macOf(count)));
+    const QStringList left =
+        count == 3 ? QStringList{QStringLiteral("Endereço IP repetido: o Vorlane %1 informa o "
+                                                "mesmo endereço.")
+                                     .arg(macOf(2))}
+                   : QStringList{QStringLiteral("Endereço IP repetido: outros %1 Vorlanes "
+                                                "informam o mesmo endereço.")
+                                     .arg(count - 2)};
+    QCOMPARE(discovery.warnings(macOf(1)), left);
 }
 
 void TestBoardListReport::writeGoesThroughTheBoardsAdapter()

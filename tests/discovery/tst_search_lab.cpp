@@ -79,6 +79,7 @@ private Q_SLOTS:
     void search_data();
     void search();
     void firstRecordKeptAndLateReplyDropped();
+    void manyBoardsOnOneIp();
     void writeConfirmation_data();
     void writeConfirmation();
     void directRequestThatCannotStart_data();
@@ -170,6 +171,41 @@ void TestSearchLab::search()
         QCOMPARE(tool.session.selectedBoardKey, expected.first());
         QCOMPARE(tool.session.currentRecord, *firstReplyOf(sim, lab(listed.first())));
     }
+    QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+}
+
+void TestSearchLab::manyBoardsOnOneIp()
+{
+    // Boards fresh from the factory: each on its own lab address, all reporting one IP.
+    constexpr int Count = 300;
+    BoardSimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--lab-boards"), QString::number(Count),
+                        QStringLiteral("--defaults"), QStringLiteral("ip=10.77.250.250")},
+                       60000),
+             qPrintable(sim.errorString()));
+    LabTool tool;
+    QVERIFY(tool.link.bindUdp());
+    tool.search(
+        {}, [&] { return tool.rows.rowCount() == Count; }, 10000);
+    QCOMPARE(tool.rows.rowCount(), Count);
+
+    // The cost of a board does not grow with the group: one image per board, and one more
+    // for the first board when the second joined it. The tooltips are read when shown.
+    QCOMPARE(tool.rows.warningCalls, Count + 1);
+    const QString line = QStringLiteral("Endereço IP repetido: outros %1 Vorlanes informam o "
+                                        "mesmo endereço.")
+                             .arg(Count - 1);
+    for (const QString &key : tool.listed()) {
+        QCOMPARE(tool.discovery.warnings(key), QStringList{line});
+        QVERIFY(tool.rows.warned.value(key));
+        const QStringList toolTip = tool.rows.toolTip(key).split(QLatin1Char('\n'));
+        QCOMPARE(toolTip.size(),
+                 boardDetails(*tool.discovery.collection().value(key), {}).size() + 1);
+        QCOMPARE(toolTip.last(), line);
+    }
+    const QByteArray csv = tool.discovery.listCsv();
+    QCOMPARE(csv.count("\r\n"), Count + 1);
+    QVERIFY(csv.size() < (Count + 1) * 200);
     QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 

@@ -5,6 +5,7 @@
 // admitted by ping_group_range, CAP_NET_RAW dropped) and once on the raw socket
 // (ping_group_range admitting nobody). With neither, echoes go through the ping helper.
 #include "LabGuard.h"
+#include "ping/EchoRequest.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingHelper.h"
 #include "ping/PingWindow.h"
@@ -12,12 +13,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <array>
 #include <cstring>
@@ -149,6 +152,25 @@ private:
         QSKIP("ping_group_range cannot be closed again inside a user namespace");                  \
     QVERIFY(path.ok())
 
+// The same echo through EchoRequest, waited for in an event loop; nothing when finished came
+// from inside start, or not at all.
+std::optional<EchoReply> echoFromEventLoop(const QString &address)
+{
+    EchoRequest echo;
+    std::optional<EchoReply> reply;
+    QEventLoop loop;
+    QObject::connect(&echo, &EchoRequest::finished, &loop, [&](const EchoReply &r) {
+        reply = r;
+        loop.quit();
+    });
+    echo.start(address);
+    if (reply)
+        return std::nullopt;
+    QTimer::singleShot(HelperWaitMs + 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return reply;
+}
+
 // A raw ICMP socket inside a lab host's namespace: it sees every ICMP message that reaches
 // the host, and sends as the host.
 int rawSocketInHost(const char *name)
@@ -253,6 +275,8 @@ private Q_SLOTS:
     void echoAnswered();
     void icmpErrors_data();
     void icmpErrors();
+    void icmpErrorsFromEventLoop_data();
+    void icmpErrorsFromEventLoop();
     void quietHost_data();
     void quietHost();
     void absentHostTimesOut();
@@ -316,6 +340,12 @@ void TestPingLab::echoAnswered()
     QCOMPARE(reply.ttl, 64);
     QVERIFY(reply.roundTripMs < 200);
     QCOMPARE(EchoStatusText(reply.status), QStringLiteral("Success!"));
+
+    const std::optional<EchoReply> waited = echoFromEventLoop(address);
+    QVERIFY(waited);
+    QCOMPARE(waited->status, 0);
+    QCOMPARE(waited->ttl, 64);
+    QVERIFY(waited->roundTripMs < 200);
 }
 
 void TestPingLab::icmpErrors_data()
@@ -356,6 +386,32 @@ void TestPingLab::icmpErrors()
     QVERIFY(clock.elapsed() < 500);
     QCOMPARE(reply.status, status);
     QCOMPARE(EchoStatusText(reply.status), text);
+}
+
+void TestPingLab::icmpErrorsFromEventLoop_data()
+{
+    QTest::addColumn<bool>("datagram");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("status");
+    // One error from a router (on the datagram socket's error queue), one refused locally.
+    addPaths("router2: no route",
+             [](QTestData &row) { row << QStringLiteral("10.99.3.1") << 11002; });
+    addPaths("local prohibit route",
+             [](QTestData &row) { row << QStringLiteral("10.97.0.1") << 11018; });
+}
+
+void TestPingLab::icmpErrorsFromEventLoop()
+{
+    QFETCH(bool, datagram);
+    QFETCH(QString, address);
+    QFETCH(int, status);
+    VORLANE_ECHO_PATH(datagram);
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<EchoReply> waited = echoFromEventLoop(address);
+    QVERIFY(waited);
+    QCOMPARE(waited->status, status);
+    QVERIFY(clock.elapsed() < 500);
 }
 
 void TestPingLab::quietHost_data()
@@ -538,6 +594,13 @@ void TestPingLab::helperEcho()
         QVERIFY2(elapsed >= 990 && elapsed < 1500, QByteArray::number(elapsed).constData());
     else
         QVERIFY(elapsed < 500);
+
+    // The helper through its process's signals.
+    const std::optional<EchoReply> waited = echoFromEventLoop(address);
+    QVERIFY(waited);
+    QCOMPARE(waited->status, status);
+    if (status == EchoStatusSuccess)
+        QCOMPARE(waited->ttl, 64);
 }
 
 void TestPingLab::helperRefusesArguments_data()

@@ -57,11 +57,11 @@ void FakeServices::focusControl(QStringView objectName)
         focus(objectName);
 }
 
-std::int32_t FakeServices::sendEcho(const QString &address)
+void FakeServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
 {
     note(QStringLiteral("echo:") + address);
     echoTargets << address;
-    return echoStatus;
+    answered(echoStatus);
 }
 
 std::optional<QString> FakeServices::chooseFirmwareFile()

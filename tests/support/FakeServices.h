@@ -23,7 +23,7 @@ public:
     void showInfo(const QString &prompt) override;
     void showReplyFailure(const QString &description) override;
     void focusControl(QStringView objectName) override;
-    std::int32_t sendEcho(const QString &address) override;
+    void sendEcho(const QString &address, std::function<void(std::int32_t)> answered) override;
     std::optional<QString> chooseFirmwareFile() override;
     void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
 

@@ -223,6 +223,9 @@ Options:
                            (tools/lab/lab-run --board-ns NET=M; start it there with
                            nsenter -t "$LAB_NET<NET>_PID" -n); it checks that it does.
   --defaults OPT[,OPT...]  Board options applied to every board before its own.
+                           With ip=A.B.C.D every board reports that one IP while
+                           each answers on its own address with its own MAC, as
+                           boards fresh from the factory do.
   --reply-broadcast        UDP replies go to 255.255.255.255:5001 (lab only).
   --strict-firmware        Every board refuses TCP 1470 until it has received a FIRS
                            (board option fw-strict, below).
@@ -316,6 +319,9 @@ Examples (from the top of the source tree):
   second adapter (lab1, 10.78.0.1/16):
     tools/lab/lab-run --board-ns 2=3 -- sh -c 'nsenter -t "$LAB_NET2_PID" -n \
         build/default/tools/board-sim/vorlane-board-sim --lab-net 2 --lab-boards 3'
+  Three hundred boards fresh from the factory, all reporting 192.168.0.10:
+    tools/lab/lab-run --boards 300 -- build/default/tools/board-sim/vorlane-board-sim \
+        --lab-boards 300 --defaults ip=192.168.0.10
   One board on loopback without the lab, for direct requests to 127.0.0.2 only:
     build/default/tools/board-sim/vorlane-board-sim --board 127.0.0.2,delay=200
 )");

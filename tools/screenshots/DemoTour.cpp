@@ -51,7 +51,10 @@ public:
     }
     void focusControl(QStringView objectName) override { m_window.focusControl(objectName); }
     // The upload pings the board first, for real: the lab's root may open a raw socket.
-    std::int32_t sendEcho(const QString &address) override { return m_window.sendEcho(address); }
+    void sendEcho(const QString &address, std::function<void(std::int32_t)> answered) override
+    {
+        m_window.sendEcho(address, std::move(answered));
+    }
     std::optional<QString> chooseFirmwareFile() override { return firmwarePath; }
     void runStatusWindow(StatusSession &status, std::function<void()> closed) override
     {
