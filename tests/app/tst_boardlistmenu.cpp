@@ -6,6 +6,7 @@
 #include "BoardSimProcess.h"
 #include "FakeServices.h"
 #include "LabGuard.h"
+#include "SaveDestination.h"
 #include "app/BoardListMenu.h"
 #include "app/MainWindow.h"
 #include "config/ConfigFile.h"
@@ -311,14 +312,9 @@ void TestBoardListMenu::savingOverALinkIsRefused()
     QFETCH(QString, entry);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString target = dir.filePath(u"someone-elses"_s);
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("kept");
-    }
-    m_chosenPath = dir.filePath(u"link"_s);
-    QVERIFY(QFile::link(target, m_chosenPath));
+    const test::SaveDestination destination(dir.path(), u"link"_s);
+    QVERIFY(destination.ok);
+    m_chosenPath = destination.path;
     QMenu *menu = openMenuOn(1);
     QVERIFY(menu);
     choose(menu, entry);
@@ -327,9 +323,7 @@ void TestBoardListMenu::savingOverALinkIsRefused()
                  m_services->infos.constFirst().contains(u"link simbólico"_s),
              qPrintable(m_services->infos.constFirst()));
     m_services->infos.clear();
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("kept"));
+    QVERIFY(destination.targetKept());
     QVERIFY(QFileInfo(m_chosenPath).isSymLink());
 }
 

@@ -4,6 +4,7 @@
 
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
+#include "SaveDestination.h"
 #include "VorlaneProcess.h"
 #include "config/ConfigFile.h"
 #include "protocol/ConfigLink.h"
@@ -306,36 +307,25 @@ void TestVorlaneLab::exportRefusesLinksAndSpecialFiles()
     BoardSimProcess sim;
     QVERIFY2(sim.start(boards({u"0"_s})), qPrintable(sim.errorString()));
     QTemporaryDir dir;
-    const QString target = dir.filePath(u"someone-elses"_s);
-    const QString path = dir.filePath(u"board.json"_s);
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("kept\n");
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    }
-    if (kind == u"link"_s)
-        QVERIFY(QFile::link(target, path));
-    else if (kind == u"dangling"_s)
-        QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), path));
-    else
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const test::SaveDestination destination(dir.path(), kind);
+    QVERIFY(destination.ok);
+    const QString &path = destination.path;
+    QVERIFY(QFile::setPermissions(destination.target, QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadGroup |
+                                                          QFileDevice::ReadOther));
 
     const VorlaneRun run = runVorlane({u"export"_s, lab(0), path, u"--json"_s}, 5000);
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.json().value(u"error").toString().contains(message));
     // The destination and whatever it points to are as they were.
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("kept\n"));
-    QVERIFY(QFileInfo(target).permissions().testFlag(QFileDevice::ReadOther));
+    QVERIFY(destination.targetKept());
+    QVERIFY(QFileInfo(destination.target).permissions().testFlag(QFileDevice::ReadOther));
     QCOMPARE(QFileInfo(path).isSymLink(), kind != u"fifo"_s);
-    QVERIFY(!QFile::exists(dir.filePath(u"nowhere"_s)));
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
-        2);
+        3);
 }
 
 void TestVorlaneLab::secretsFromStandardInput()

@@ -4,6 +4,7 @@
 #include "config/ConfigFile.h"
 #include "config/FileSaver.h"
 #include "config/FileTrust.h"
+#include "SaveDestination.h"
 
 #include <QDir>
 #include <QFile>
@@ -367,24 +368,9 @@ void TestConfigFile::savingRefusesLinksAndSpecialFiles()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString target = dir.filePath(u"target"_s);
-    const QString path = dir.filePath(u"saved"_s);
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("kept");
-    }
-    QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
-    if (kind == u"link"_s)
-        QVERIFY(QFile::link(target, path));
-    else if (kind == u"dangling"_s)
-        QVERIFY(QFile::link(dir.filePath(u"nowhere"_s), path));
-    else if (kind == u"folder-link"_s)
-        QVERIFY(QFile::link(dir.filePath(u"folder"_s), path));
-    else if (kind == u"folder"_s)
-        QVERIFY(QDir(dir.path()).mkdir(u"saved"_s));
-    else
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const test::SaveDestination destination(dir.path(), kind);
+    QVERIFY(destination.ok);
+    const QString &path = destination.path;
 
     for (const auto access : {FileSaver::Access::OwnerOnly, FileSaver::Access::Usual}) {
         QString error;
@@ -394,14 +380,11 @@ void TestConfigFile::savingRefusesLinksAndSpecialFiles()
     QString error;
     QVERIFY(!ConfigFile::save(path, sampleRecord(), true, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("kept"));
-    QVERIFY(!QFile::exists(dir.filePath(u"nowhere"_s)));
+    QVERIFY(destination.targetKept());
     QVERIFY(QDir(dir.filePath(u"folder"_s)).isEmpty());
     // Nothing left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-             (QStringList{u"folder"_s, u"saved"_s, u"target"_s}));
+             (QStringList{u"destination"_s, u"folder"_s, u"someone-elses"_s}));
 }
 
 void TestConfigFile::usualAccessFollowsTheUmask()
