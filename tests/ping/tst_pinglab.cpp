@@ -406,12 +406,24 @@ void TestPingLab::icmpErrorsFromEventLoop()
     QFETCH(QString, address);
     QFETCH(int, status);
     VORLANE_ECHO_PATH(datagram);
-    QElapsedTimer clock;
-    clock.start();
-    const std::optional<EchoReply> waited = echoFromEventLoop(address);
+    // A router rate-limits its errors to one peer, and on a loaded machine one of them now
+    // and then never comes: silence is tried again, after the router's one-second refill.
+    // Every other outcome counts at once.
+    std::optional<EchoReply> waited;
+    qint64 elapsed = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(1100);
+        QElapsedTimer clock;
+        clock.start();
+        waited = echoFromEventLoop(address);
+        elapsed = clock.elapsed();
+        if (!waited || waited->status != EchoStatusTimedOut)
+            break;
+    }
     QVERIFY(waited);
     QCOMPARE(waited->status, status);
-    QVERIFY(clock.elapsed() < 500);
+    QVERIFY(elapsed < 500);
 }
 
 void TestPingLab::quietHost_data()
