@@ -394,7 +394,9 @@ private:
         }
         m_over = true;
         m_search.stop();
-        Q_EMIT m_engine.finished();
+        // From the event loop, also when stop() ended the last board.
+        QMetaObject::invokeMethod(
+            this, [engine = &m_engine] { Q_EMIT engine->finished(); }, Qt::QueuedConnection);
     }
 
     CommissionEngine &m_engine;
