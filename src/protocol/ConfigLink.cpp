@@ -97,8 +97,10 @@ void ConfigLink::readDatagrams()
             Q_EMIT messageFailed(WinsockUDP.errorString());
             continue;
         }
-        deliver(datagram.data(), Transport::Udp,
-                {false, static_cast<int>(datagram.interfaceIndex()), datagram.senderAddress()});
+        const ReplyOrigin origin{false, static_cast<int>(datagram.interfaceIndex()),
+                                 datagram.senderAddress()};
+        Q_EMIT datagramReceived(datagram.data(), origin);
+        deliver(datagram.data(), Transport::Udp, origin);
     }
 }
 

@@ -63,6 +63,10 @@ Q_SIGNALS:
     void searchReply(const vorlane::BoardConfig &record, const vorlane::ReplyOrigin &origin);
     // A write confirmation: for BoardUpdate.
     void writeConfirmation(const vorlane::BoardConfig &record);
+    // Every datagram the UDP socket reads, before and whatever the operation state makes of
+    // it: a listener that keeps its own state (many boards at once) hears SETC and IMIN while
+    // the state is idle.
+    void datagramReceived(const QByteArray &message, const vorlane::ReplyOrigin &origin);
     // A request has gone out on the direct link.
     void directRequestWasSent();
     // Reading or splitting a message failed; the description is for the user.

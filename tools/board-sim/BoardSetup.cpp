@@ -327,6 +327,24 @@ const Handlers &handlers()
             setup.faults.firmwareReset = true;
             return std::nullopt;
         };
+        k[QStringLiteral("setc-skip")] = intFault(&BoardFaults::settSkip, 1000000);
+        k[QStringLiteral("reboot")] = [](BoardSetup &setup, const QString &value) -> Error {
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);
+            if (!ok || seconds < 0 || seconds > 3600)
+                return QStringLiteral("reboot is a number of seconds, 0 to 3600: %1").arg(value);
+            setup.faults.rebootMs = static_cast<int>(seconds * 1000);
+            return std::nullopt;
+        };
+        k[QStringLiteral("reboot-version")] = [](BoardSetup &setup, const QString &value) -> Error {
+            const QStringList parts = value.split(QLatin1Char('.'));
+            const auto major = parts.size() == 2 ? parseNumber(parts[0], 255) : std::nullopt;
+            const auto minor = parts.size() == 2 ? parseNumber(parts[1], 255) : std::nullopt;
+            if (!major || !minor)
+                return QStringLiteral("reboot-version is MAJOR.MINOR, e.g. 2.2: %1").arg(value);
+            setup.faults.rebootVersion = static_cast<std::uint16_t>(*major << 8 | *minor);
+            return std::nullopt;
+        };
         k[QStringLiteral("reply")] = [](BoardSetup &setup, const QString &value) -> Error {
             if (value != QLatin1String("broadcast") && value != QLatin1String("unicast"))
                 return QStringLiteral("reply is broadcast or unicast: %1").arg(value);
@@ -438,6 +456,14 @@ QString describeBoard(const BoardSetup &setup)
                       .arg(f.firmwareCloseAfter);
     if (f.firmwareHold)
         faults << QStringLiteral("firmware never closed");
+    if (f.settSkip > 0)
+        faults << QStringLiteral("first %1 SETT lost").arg(f.settSkip);
+    if (f.rebootMs >= 0)
+        faults << QStringLiteral("reboot of %1 ms after firmware").arg(f.rebootMs);
+    if (f.rebootVersion)
+        faults << QStringLiteral("version %1.%2 after firmware")
+                      .arg(*f.rebootVersion >> 8)
+                      .arg(*f.rebootVersion & 0xFF);
     if (f.replyBroadcast)
         faults << (*f.replyBroadcast ? QStringLiteral("replies by broadcast")
                                      : QStringLiteral("replies by unicast"));

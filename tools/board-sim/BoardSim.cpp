@@ -15,6 +15,10 @@ BoardSim::BoardSim(const QList<BoardSetup> &boards, const SimContext &context, Q
         auto *board = new SimBoard(setup, m_context, this);
         m_boards.append(board);
         m_byAddress.insert(setup.address.toIPv4Address(), board);
+        connect(board, &SimBoard::moved, this, [this, board](quint32 from, quint32 to) {
+            m_byAddress.remove(from);
+            m_byAddress.insert(to, board);
+        });
     }
     connect(&m_broadcast, &QUdpSocket::readyRead, this, &BoardSim::readBroadcasts);
 }

@@ -85,6 +85,7 @@ void FirmwareSession::readStream()
         logLine(line);
         if (m_file.isOpen())
             m_file.flush();
+        m_board->firmwareComplete();
         if (!m_board->faults().firmwareHold)
             closeByBoard(false);
     }

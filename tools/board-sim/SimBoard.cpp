@@ -7,6 +7,7 @@
 
 #include <QNetworkDatagram>
 #include <QTimer>
+#include <algorithm>
 
 namespace vorlane::sim {
 namespace {
@@ -44,21 +45,81 @@ SimBoard::SimBoard(BoardSetup setup, const SimContext &context, QObject *parent)
 
 bool SimBoard::bindAll(QString *error)
 {
+    return listenOn(m_setup.address, error);
+}
+
+bool SimBoard::listenOn(const QHostAddress &address, QString *error)
+{
     const auto fail = [&](const QString &what, const QString &why) {
-        *error = QStringLiteral("%1: %2: %3").arg(m_setup.address.toString(), what, why);
+        *error = QStringLiteral("%1: %2: %3").arg(address.toString(), what, why);
         return false;
     };
     // Shared with the broadcast socket on 0.0.0.0:1460 and with other simulator processes.
-    if (!m_udp.bind(m_setup.address, BoardUdpPort,
+    if (!m_udp.bind(address, BoardUdpPort,
                     QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         return fail(QStringLiteral("UDP port 1460"), m_udp.errorString());
-    if (!m_direct.listen(m_setup.address, DirectPort))
+    if (!m_direct.listen(address, DirectPort))
         return fail(QStringLiteral("TCP port 1461"), m_direct.errorString());
     const bool firmwareNow =
         !m_setup.faults.refuseFirmware && m_setup.faults.firmwareAfterFirsMs < 0;
-    if (firmwareNow && !m_firmware.listen(m_setup.address, FirmwarePort))
+    if (firmwareNow && !m_firmware.listen(address, FirmwarePort))
         return fail(QStringLiteral("TCP port 1470"), m_firmware.errorString());
     return true;
+}
+
+void SimBoard::moveTo(const QHostAddress &address)
+{
+    const QHostAddress from = m_setup.address;
+    if (address == from)
+        return;
+    QJsonObject line{{QStringLiteral("event"), QStringLiteral("move")},
+                     {QStringLiteral("from"), from.toString()},
+                     {QStringLiteral("to"), address.toString()}};
+    // Outside the lab a board may stand only on loopback addresses.
+    if (m_context.loopbackOnly && !address.isLoopback()) {
+        line.insert(QStringLiteral("error"), QStringLiteral("outside 127.0.0.0/8"));
+        log(line);
+        return;
+    }
+    // A port open for one stream after a FIRS (fw-strict) moves open.
+    const bool firmwareOpen = m_firmware.isListening();
+    m_udp.close();
+    m_direct.close();
+    m_firmware.close();
+    QString error;
+    if (!listenOn(address, &error)) {
+        line.insert(QStringLiteral("error"), error);
+        m_udp.close();
+        m_direct.close();
+        m_firmware.close();
+        listenOn(from, &error);
+    } else {
+        m_setup.address = address;
+        Q_EMIT moved(from.toIPv4Address(), address.toIPv4Address());
+    }
+    if (firmwareOpen && !m_firmware.isListening())
+        m_firmware.listen(m_setup.address, FirmwarePort);
+    log(line);
+}
+
+void SimBoard::firmwareComplete()
+{
+    const BoardFaults &f = m_setup.faults;
+    if (f.rebootMs < 0)
+        return;
+    m_rebooting = true;
+    log({{QStringLiteral("event"), QStringLiteral("reboot")}});
+    QTimer::singleShot(f.rebootMs, Qt::PreciseTimer, this, [this] {
+        m_rebooting = false;
+        if (const auto version = m_setup.faults.rebootVersion) {
+            m_setup.record.setByte(BoardConfig::Field::Version,
+                                   static_cast<std::uint8_t>(*version >> 8));
+            m_setup.record.setByte(BoardConfig::Field::Version + 1,
+                                   static_cast<std::uint8_t>(*version & 0xFF));
+        }
+        log({{QStringLiteral("event"), QStringLiteral("rebooted")},
+             {QStringLiteral("version"), m_setup.record.versionText()}});
+    });
 }
 
 void SimBoard::log(QJsonObject line, qint64 tUs) const
@@ -161,6 +222,8 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
     };
     const QByteArrayView tag =
         QByteArrayView(request).first(std::min<qsizetype>(request.size(), TagSize));
+    if (m_rebooting)
+        return drop(QStringLiteral("rebooting"));
     const char *replyTag = nullptr;
     if (tag == QByteArrayView(Tag::FIND, TagSize)) {
         replyTag = Tag::IMIN;
@@ -169,6 +232,8 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
             QByteArrayView(request).sliced(std::min<qsizetype>(request.size(), TagSize)));
         if (!record)
             return drop(QStringLiteral("SETT shorter than 163 bytes"));
+        if (record->mac() == m_setup.record.mac() && ++m_settsForMe <= m_setup.faults.settSkip)
+            return drop(QStringLiteral("SETT lost (setc-skip)"));
         if (record->mac() == m_setup.record.mac()) {
             // The board takes the record, except what only the board sets: its firmware
             // version and its connection status.
@@ -176,10 +241,17 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
             for (const int offset : {BoardConfig::Field::Version, BoardConfig::Field::Version + 1,
                                      BoardConfig::Field::Connect})
                 adopted.setByte(offset, m_setup.record.byte(offset));
+            const auto previousIp = m_setup.record.address(BoardConfig::Field::IP);
             m_setup.record = adopted;
             log({{QStringLiteral("event"), QStringLiteral("adopt")},
                  {QStringLiteral("transport"), transport},
                  {QStringLiteral("hex"), QString::fromLatin1(adopted.toBytes().toHex())}});
+            // A record with another IP: the board answers there from now on. After this
+            // request's reply, which still leaves from where the request came in.
+            const QHostAddress next(adopted.addressText(BoardConfig::Field::IP));
+            if (adopted.address(BoardConfig::Field::IP) != previousIp)
+                QTimer::singleShot(std::max(m_setup.faults.delayMs, 0) + 1, this,
+                                   [this, next] { moveTo(next); });
         } else if (!m_setup.faults.foreignSetc) {
             return drop(QStringLiteral("SETT for another MAC"));
         }

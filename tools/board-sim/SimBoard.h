@@ -39,13 +39,24 @@ public:
     // (the reason is logged).
     std::optional<QByteArray> answer(const QByteArray &request, const QString &transport);
 
+    // A whole firmware stream has come in: the board reboots when its faults say so.
+    void firmwareComplete();
+
     // Writes a log line carrying this board's address.
     void log(QJsonObject line, qint64 tUs = -1) const;
 
     // The tag of a message as text: its first four bytes, non-printable ones as ".".
     static QString tagText(const QByteArray &message);
 
+Q_SIGNALS:
+    // The board now answers on another address.
+    void moved(quint32 from, quint32 to);
+
 private:
+    // Moves every socket to address, the IP of a record the board took; stays where it is
+    // when the address cannot be had.
+    void moveTo(const QHostAddress &address);
+    bool listenOn(const QHostAddress &address, QString *error);
     void readUdp();
     void sendUdpReply(const QByteArray &reply, const QHostAddress &sender);
     QByteArray replyFor(const char *tag) const;
@@ -60,6 +71,8 @@ private:
     QTcpServer m_firmware;
     int m_firmwareUploads = 0;
     bool m_firmwareOpening = false;
+    int m_settsForMe = 0;
+    bool m_rebooting = false;
 };
 
 } // namespace vorlane::sim

@@ -291,6 +291,16 @@ Board options, behaviour:
   fw-strict=MS             fw-strict, and TCP 1470 opens MS milliseconds after the
                            FIRS (a board that restarts into its loader)
   reply=broadcast|unicast  this board's UDP replies
+  setc-skip=K              the first K SETTs for the board's MAC are lost: the board
+                           neither takes their record nor answers them
+  reboot=S                 after a whole firmware stream the board reboots: it
+                           answers nothing for S seconds (decimals allowed)
+  reboot-version=MAJOR.MINOR   the version the board reports after that reboot (with
+                           reboot=0 at once after the stream)
+A board that takes a SETT record with another IP moves its sockets (UDP 1460, TCP
+1461 and 1470) to that address, when the address is one of the namespace's own (in
+the lab, e.g. a spare address of lab-run --board-ns; outside it, 127.0.0.0/8);
+otherwise it stays where it is and logs why.
 
 Log: one JSON object per line. Every line has "t_us" (steady clock, CLOCK_MONOTONIC,
 microseconds; the same clock for every process on the machine) and "event"; board
@@ -299,6 +309,9 @@ lines have "board" (its address) and "transport" ("udp" or "tcp", with "port").
   recv         a request: "from", "to" (UDP), "tag", "len", "hex" (every byte)
   send         a reply: "to" (UDP), "tag", "len", "hex"; "segment" 1/2 when split
   adopt        the board took a SETT record: "hex"
+  move         the board moved to the IP of its new record: "from", "to" ("error"
+               when it stayed)
+  reboot, rebooted   the reboot after a firmware began / ended ("version")
   drop         a request not answered, with "reason"
   accept / closed   a TCP connection opened / ended ("by": "board" or "tool")
   fw-accept, fw-data ("bytes", "total"), fw-prefix ("prefix", "length"),

@@ -1,0 +1,170 @@
+// bench-commission: how the commissioning engine's wall time grows with the boards it
+// serves at once.
+//
+//     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission [--runs N]
+//
+// Each run starts a fresh simulator in the board namespace with N boards that all report
+// one factory IP, searches through ConfigLink, and gives every board a target on a spare
+// address of the namespace (the first N addresses hold the boards, the next N the
+// targets). It times the engine from start() to finished():
+//   writes: SETT, SETC and the verifying search, 1 board against 100 (goal: wall(100) /
+//           wall(1) at most 1.5);
+//   full:   the write, then a 16 KiB firmware and the search after the reboot, 1 board
+//           against 20 (goal: at most 1.1).
+// It prints every run, the medians and their ratios, and exits 0 when both goals are met.
+
+#include "BoardSimProcess.h"
+#include "commission/CommissionEngine.h"
+#include "protocol/ConfigLink.h"
+#include "protocol/Messages.h"
+#include "protocol/SessionState.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace vorlane;
+using vorlane::test::BoardSimProcess;
+
+namespace {
+
+const QString FactoryIp = QStringLiteral("10.77.99.99");
+
+Ipv4Bytes ipBytes(const QString &text)
+{
+    const quint32 v = QHostAddress(text).toIPv4Address();
+    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One run over count boards; the engine's wall time in milliseconds, or -1 on failure.
+double runOnce(int count, const QString &firmware)
+{
+    const QStringList ips = BoardSimProcess::netBoardIps(1);
+    BoardSimProcess sim;
+    sim.setNetwork(1);
+    QStringList arguments{QStringLiteral("--defaults"),
+                          QStringLiteral("ip=%1,reboot=0,reboot-version=2.2").arg(FactoryIp)};
+    for (int i = 0; i < count; ++i)
+        arguments << QStringLiteral("--board") << ips[i];
+    if (!sim.start(arguments, 60000)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+        return -1;
+    }
+    SessionState session;
+    ConfigLink link(session);
+    if (!link.bindUdp())
+        return -1;
+    QHash<QString, CommissionJob> found;
+    session.operationState = Searching;
+    QObject::connect(&link, &ConfigLink::searchReply, &link,
+                     [&](const BoardConfig &record, const ReplyOrigin &origin) {
+                         CommissionJob job;
+                         job.reported = record;
+                         job.origin = origin;
+                         found.insert(record.macText(), job);
+                     });
+    link.broadcast(findRequest());
+    waitMs(1500);
+    session.operationState = Idle;
+    QObject::disconnect(&link, &ConfigLink::searchReply, nullptr, nullptr);
+    QList<CommissionJob> jobs;
+    for (int i = 0; i < count; ++i) {
+        CommissionJob job = found.value(BoardSimProcess::defaultMac(ips[i]));
+        if (job.reported.macText() != BoardSimProcess::defaultMac(ips[i])) {
+            std::fprintf(stderr, "board %s did not answer the search\n", qPrintable(ips[i]));
+            return -1;
+        }
+        BoardConfig target = job.reported;
+        target.setAddress(BoardConfig::Field::IP, ipBytes(ips[count + i]));
+        job.target = target;
+        job.firmwarePath = firmware;
+        job.firmwareVersion = firmware.isEmpty() ? QString() : QStringLiteral("2.2");
+        jobs << job;
+    }
+    CommissionEngine engine(link);
+    QEventLoop loop;
+    QObject::connect(&engine, &CommissionEngine::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer wall;
+    wall.start();
+    engine.start(jobs);
+    loop.exec();
+    const double ms = double(wall.nsecsElapsed()) / 1e6;
+    for (int i = 0; i < count; ++i) {
+        if (!engine.outcome(i) || !engine.outcome(i)->succeeded()) {
+            std::fprintf(stderr, "board %d: %s\n", i,
+                         engine.outcome(i) ? qPrintable(engine.outcome(i)->text()) : "(none)");
+            return -1;
+        }
+    }
+    return ms;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Medians of wall(many) and wall(1); prints each run.
+std::optional<double> compare(const char *name, int many, const QString &firmware, int runs)
+{
+    QHash<int, QList<double>> walls;
+    for (const int count : {1, many}) {
+        for (int r = 0; r < runs; ++r) {
+            const double ms = runOnce(count, firmware);
+            if (ms < 0)
+                return std::nullopt;
+            std::printf("%s: %3d boards, run %d: %9.1f ms\n", name, count, r + 1, ms);
+            std::fflush(stdout);
+            walls[count] << ms;
+        }
+    }
+    const double ratio = median(walls[many]) / median(walls[1]);
+    std::printf("%s: median %d boards %.1f ms, 1 board %.1f ms, ratio %.3f\n", name, many,
+                median(walls[many]), median(walls[1]), ratio);
+    return ratio;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("LAB_NETNS") != 1 ||
+        BoardSimProcess::netBoardIps(1).size() < 200) {
+        std::fprintf(stderr, "run inside tools/lab/lab-run --board-ns 1=200\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("LAB_BOARD_SIM"))
+        qputenv("LAB_BOARD_SIM", VORLANE_BOARD_SIM_PATH);
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--runs"));
+    const int runs = at >= 0 ? std::max(1, args.value(at + 1).toInt()) : 3;
+
+    QTemporaryFile firmware;
+    if (!firmware.open())
+        return 2;
+    firmware.write(QByteArray(16 * 1024, '\x5A'));
+    firmware.flush();
+
+    const auto writes = compare("writes", 100, {}, runs);
+    const auto full = compare("full", 20, firmware.fileName(), runs);
+    if (!writes || !full)
+        return 1;
+    const bool met = *writes <= 1.5 && *full <= 1.1;
+    std::printf("goals (writes <= 1.5, full <= 1.1): %s\n", met ? "met" : "not met");
+    return met ? 0 : 1;
+}
