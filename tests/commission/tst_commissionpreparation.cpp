@@ -86,7 +86,7 @@ void TestCommissionPreparation::numbering_data()
         << u"10.0.0.0"_s << QStringList{{}} << u"255.255.255.0"_s << QStringList{}
         << QStringList{u"10.0.0.1"_s};
     QTest::newRow("stops before the broadcast address")
-        << u"10.0.0.253"_s << QStringList{{}, {}} << u"255.255.255.0"_s << QStringList{}
+        << u"10.0.0.253"_s << QStringList{{}, {}, {}} << u"255.255.255.0"_s << QStringList{}
         << QStringList{};
     QTest::newRow("last address before broadcast")
         << u"10.0.0.253"_s << QStringList{{}, {}} << u"255.255.255.0"_s
@@ -94,7 +94,7 @@ void TestCommissionPreparation::numbering_data()
     QTest::newRow("a small subnet") << u"10.0.0.5"_s << QStringList{{}, {}} << u"255.255.255.248"_s
                                     << QStringList{} << QStringList{u"10.0.0.5"_s, u"10.0.0.6"_s};
     QTest::newRow("top of the address space")
-        << u"255.255.255.253"_s << QStringList{{}, {}} << u"255.255.255.0"_s << QStringList{}
+        << u"255.255.255.253"_s << QStringList{{}, {}, {}} << u"255.255.255.0"_s << QStringList{}
         << QStringList{};
 }
 
@@ -130,9 +130,10 @@ void TestCommissionPreparation::targetsAreBuiltAsWriteBuildsThem()
 {
     // The template's settings over the board's, its identity kept; the row's cells over the
     // template; --ip-from for the row without an IP; the password from --secret.
-    CommissionPlan p = plan("MAC;Tag;Template;IP;Speed\n"
-                            "02:00:0A:4D:00:0B;A;t.json;;19200\n"
-                            "02:00:0A:4D:00:0C;B;;192.168.0.50;\n");
+    // The template as the reader would have read it from the row's Template cell.
+    CommissionPlan p = plan("MAC;Tag;IP;Speed\n"
+                            "02:00:0A:4D:00:0B;A;;19200\n"
+                            "02:00:0A:4D:00:0C;B;192.168.0.50;\n");
     QCOMPARE(p.rows.size(), 2);
     ConfigFileContents file;
     file.record = factoryBoard(0x7F).record;
@@ -161,7 +162,7 @@ void TestCommissionPreparation::targetsAreBuiltAsWriteBuildsThem()
     // 192.168.0.50 is row B's own cell: row A takes the next one.
     QCOMPARE(a.target->addressText(F::IP), u"192.168.0.51"_s);
     QCOMPARE(a.target->u16(F::Port), 5005);
-    QCOMPARE(a.target->byte(F::Speed), std::uint8_t(251)); // 19200, the row over the template
+    QCOMPARE(a.target->byte(F::Speed), std::uint8_t(250)); // 19200, the row over the template
     QVERIFY(a.needsWrite());
 
     const CommissionJob &b = prepared.jobs[1];
