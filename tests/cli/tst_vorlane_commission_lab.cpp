@@ -54,8 +54,8 @@ void TestVorlaneCommissionLab::initTestCase()
     QVERIFY2(BoardSimProcess::netBoardIps(1).size() >= Boards, "run with lab-run --board-ns 1=3");
     QVERIFY(QFile::exists(qEnvironmentVariable("VORLANE_CLI")));
     m_sim.setNetwork(1);
-    QVERIFY2(m_sim.start(
-                 {u"--lab-boards"_s, QString::number(Boards), u"--defaults"_s, u"ip="_s + Shared}),
+    QVERIFY2(m_sim.start({u"--lab-boards"_s, QString::number(Boards), u"--defaults"_s,
+                          u"ip="_s + Shared + u",gw=192.168.0.1"_s}),
              qPrintable(m_sim.errorString()));
 }
 
@@ -70,10 +70,10 @@ QString TestVorlaneCommissionLab::writePlan(const QByteArray &csv)
 
 bool TestVorlaneCommissionLab::onlySearches(qsizetype from)
 {
-    const QList<BoardSimProcess::SimLine> received =
+    const QList<vorlane::test::SimLine> received =
         m_sim.linesWhere(BoardSimProcess::match(u"recv"_s));
     return std::all_of(received.begin() + std::min(from, received.size()), received.end(),
-                       [](const BoardSimProcess::SimLine &line) {
+                       [](const vorlane::test::SimLine &line) {
                            return line.value(u"tag").toString() == u"FIND"_s;
                        });
 }
@@ -87,9 +87,11 @@ void TestVorlaneCommissionLab::planListsEveryBoard()
     QVERIFY2(run.status == 0, qPrintable(run.describe()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(lines.takeFirst(),
-             u"\uFEFFMAC;Tag;Local;IP;Subnet;GW;Speed;DataBits;Parity;StopBits;Flow"_s);
+             u"MAC;Tag;Local;IP;Subnet;GW;Speed;DataBits;Parity;StopBits;Flow"_s);
     QCOMPARE(lines.size(), Boards);
     QStringList macs;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -140,7 +142,7 @@ void TestVorlaneCommissionLab::dryRunSendsOnlyTheSearch()
     QCOMPARE(boards[0].toObject().value(u"Tag").toString(), u"Bomba 1"_s);
     const QJsonArray secondChanges{
         QJsonObject{{u"field"_s, u"IP"_s}, {u"before"_s, Shared}, {u"after"_s, u"192.168.0.31"_s}},
-        QJsonObject{{u"field"_s, u"Port"_s}, {u"before"_s, 4001}, {u"after"_s, 4002}}};
+        QJsonObject{{u"field"_s, u"Port"_s}, {u"before"_s, u"4001"_s}, {u"after"_s, u"4002"_s}}};
     QCOMPARE(boards[1].toObject().value(u"changes").toArray(), secondChanges);
     QCOMPARE(boards[1].toObject().value(u"steps").toArray(), QJsonArray());
 
