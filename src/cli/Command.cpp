@@ -1,6 +1,8 @@
 #include "Command.h"
 
 #include "Console.h"
+#include "config/RecordFields.h"
+#include "config/SettingAssignment.h"
 #include "net/DottedAddress.h"
 
 #include <QCoreApplication>
@@ -59,6 +61,76 @@ QCommandLineOption Command::withSecretsOption()
 {
     return QCommandLineOption(QStringLiteral("with-secrets"),
                               QStringLiteral("Inclui as senhas PPPoEPass e TCPPass."));
+}
+
+QCommandLineOption Command::secretOption()
+{
+    return QCommandLineOption(QStringLiteral("secret"),
+                              QStringLiteral("Uma senha (TCPPass ou PPPoEPass) lida da entrada "
+                                             "padrão, uma linha por --secret, na ordem dada; sem "
+                                             "eco num terminal (repetível)."),
+                              QStringLiteral("FIELD"));
+}
+
+QCommandLineOption Command::ipFromOption()
+{
+    return QCommandLineOption(QStringLiteral("ip-from"),
+                              QStringLiteral("Numera as linhas sem IP, na ordem do plano, a partir "
+                                             "deste endereço (pula os deste computador, os de "
+                                             "outros Vorlanes e os de outras linhas, e os "
+                                             "endereços de rede e de broadcast)."),
+                              QStringLiteral("A.B.C.D"));
+}
+
+bool Command::checkSecretNames(const QStringList &secrets, QStringList &named)
+{
+    for (const QString &secret : secrets) {
+        const RecordField *field = matchRecordField(secret);
+        if (!field || !field->secret) {
+            fail(BadUsage, QStringLiteral("--secret: esperado TCPPass ou PPPoEPass: \"%1\"")
+                               .arg(shownSettingText(secret)));
+            return false;
+        }
+        const QString fieldName = QLatin1String(field->name);
+        if (named.contains(fieldName)) {
+            fail(BadUsage, FieldError{fieldName, QStringLiteral("dado mais de uma vez")}.message());
+            return false;
+        }
+        named << fieldName;
+    }
+    return true;
+}
+
+std::optional<QStringList> Command::readSecrets(const QStringList &secrets)
+{
+    QStringList settings;
+    for (const QString &secret : secrets) {
+        const auto value = Console::readSecretLine(QStringLiteral("Senha %1: ").arg(secret));
+        if (!value) {
+            fail(BadUsage,
+                 FieldError{secret, QStringLiteral("a entrada padrão terminou antes desta senha")}
+                     .message());
+            return std::nullopt;
+        }
+        settings << secret + QLatin1Char('=') + *value;
+    }
+    return settings;
+}
+
+std::optional<std::optional<QHostAddress>> Command::ipFrom(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(ipFromOption()))
+        return std::optional<QHostAddress>();
+    const QString text = parser.value(ipFromOption());
+    const auto address = ParseDottedAddress(text);
+    if (!address) {
+        fail(BadUsage,
+             QStringLiteral("--ip-from: não é um endereço IP como 192.168.0.7: \"%1\"").arg(text));
+        return std::nullopt;
+    }
+    return std::optional<QHostAddress>(QHostAddress(quint32((*address)[0]) << 24 |
+                                                    quint32((*address)[1]) << 16 |
+                                                    quint32((*address)[2]) << 8 | (*address)[3]));
 }
 
 QString Command::helpText()

@@ -6,6 +6,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -61,6 +62,18 @@ protected:
     static QCommandLineOption waitOption();
     static QCommandLineOption jsonOption();
     static QCommandLineOption withSecretsOption();
+    // --secret FIELD (repeatable) and --ip-from A.B.C.D.
+    static QCommandLineOption secretOption();
+    static QCommandLineOption ipFromOption();
+
+    // Each --secret names a password field that no other setting names (named: the fields
+    // named so far; the passwords are added). False after reporting the first that does not.
+    bool checkSecretNames(const QStringList &secrets, QStringList &named);
+    // One line of standard input per --secret, in their order: "FIELD=value" each. nullopt
+    // after reporting that the input ended first.
+    std::optional<QStringList> readSecrets(const QStringList &secrets);
+    // --ip-from, when given: a dotted IPv4 address. Fails (BadUsage) on anything else.
+    std::optional<std::optional<QHostAddress>> ipFrom(const QCommandLineParser &parser);
 
     // --direct IP, when given: a dotted IPv4 address. Fails (BadUsage) on anything else.
     std::optional<std::optional<QString>> directAddress(const QCommandLineParser &parser);

@@ -1,11 +1,13 @@
 #include "VorlaneCli.h"
 
 #include "BuildInfo.h"
+#include "CommissionCommand.h"
 #include "Console.h"
 #include "ExitStatus.h"
 #include "ExportCommand.h"
 #include "FirmwareCommand.h"
 #include "PingCommand.h"
+#include "PlanCommand.h"
 #include "SearchCommand.h"
 #include "ShowCommand.h"
 #include "WriteCommand.h"
@@ -25,6 +27,8 @@ std::vector<std::unique_ptr<Command>> commands()
     all.push_back(std::make_unique<WriteCommand>());
     all.push_back(std::make_unique<FirmwareCommand>());
     all.push_back(std::make_unique<PingCommand>());
+    all.push_back(std::make_unique<PlanCommand>());
+    all.push_back(std::make_unique<CommissionCommand>());
     return all;
 }
 
@@ -35,7 +39,7 @@ QString overview(const std::vector<std::unique_ptr<Command>> &all)
                                   "Comandos:\n");
     for (const auto &command : all)
         text +=
-            QStringLiteral("  %1%2\n").arg(command->name().leftJustified(10), command->summary());
+            QStringLiteral("  %1%2\n").arg(command->name().leftJustified(12), command->summary());
     text += QStringLiteral(
         "\nBOARD é o MAC de um Vorlane (02:1A:0B:C4:00:FF) ou o IP que ele informa.\n"
         "\"vorlane COMANDO --help\" mostra as opções de cada comando; man vorlane, o resto.\n\n"

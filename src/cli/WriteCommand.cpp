@@ -54,15 +54,6 @@ QCommandLineOption allowDuplicateIpOption()
                                              "informa."));
 }
 
-QCommandLineOption secretOption()
-{
-    return QCommandLineOption(QStringLiteral("secret"),
-                              QStringLiteral("Uma senha (TCPPass ou PPPoEPass) lida da entrada "
-                                             "padrão, uma linha por --secret, na ordem dada; sem "
-                                             "eco num terminal (repetível)."),
-                              QStringLiteral("FIELD"));
-}
-
 QCommandLineOption identityOption()
 {
     return QCommandLineOption(QStringLiteral("identity"),
@@ -142,17 +133,8 @@ int WriteCommand::run(const QCommandLineParser &parser)
     QStringList named;
     for (const QString &setting : settings)
         named << settingFieldName(setting);
-    for (const QString &secret : secrets) {
-        const RecordField *field = matchRecordField(secret);
-        if (!field || !field->secret)
-            return fail(BadUsage, QStringLiteral("--secret: esperado TCPPass ou PPPoEPass: \"%1\"")
-                                      .arg(shownSettingText(secret)));
-        const QString name = QLatin1String(field->name);
-        if (named.contains(name))
-            return fail(BadUsage,
-                        FieldError{name, QStringLiteral("dado mais de uma vez")}.message());
-        named << name;
-    }
+    if (!checkSecretNames(secrets, named))
+        return BadUsage;
     std::optional<ConfigFileContents> file;
     if (parser.isSet(fromOption())) {
         const QString path = parser.value(fromOption());
@@ -164,14 +146,10 @@ int WriteCommand::run(const QCommandLineParser &parser)
         file = reading.contents;
     }
     // The passwords last, once the rest of the command line is known to be good.
-    for (const QString &secret : secrets) {
-        const auto value = Console::readSecretLine(QStringLiteral("Senha %1: ").arg(secret));
-        if (!value)
-            return fail(BadUsage, FieldError{secret, QStringLiteral("a entrada padrão terminou "
-                                                                    "antes desta senha")}
-                                      .message());
-        settings << secret + QLatin1Char('=') + *value;
-    }
+    const auto secretSettings = readSecrets(secrets);
+    if (!secretSettings)
+        return BadUsage;
+    settings << *secretSettings;
     const auto options = searchOptions(parser);
     if (!options)
         return BadUsage;

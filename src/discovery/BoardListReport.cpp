@@ -7,6 +7,8 @@ namespace {
 
 using F = BoardConfig::Field;
 
+} // namespace
+
 QString csvField(const QString &text)
 {
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
@@ -16,8 +18,6 @@ QString csvField(const QString &text)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-} // namespace
 
 QString adapterText(const BoardOrigin &origin)
 {

@@ -52,6 +52,9 @@ QList<QStringList> listWarnings(const QList<ListedBoard> &boards,
 // The tooltip: details, then warnings, one a line.
 QString boardToolTip(const QStringList &details, const QStringList &warnings);
 
+// One field of a ';'-separated CSV row, quoted as RFC 4180 quotes it when it must be.
+QString csvField(const QString &text);
+
 // The list as CSV: UTF-8 with a byte-order mark, ';' between fields, CRLF line ends, fields
 // quoted as RFC 4180 quotes them, a header row, warnings joined by " | ".
 QByteArray boardListCsv(const QList<ListedBoard> &boards, const QList<QStringList> &warnings);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CommissionPlan.h"
+
+#include <QByteArrayView>
+#include <optional>
+
+namespace vorlane {
+
+// The names of the plan's own columns, besides the fields that --set accepts.
+namespace PlanColumn {
+inline constexpr char Mac[] = "MAC";
+inline constexpr char Tag[] = "Tag";
+inline constexpr char Local[] = "Local";
+inline constexpr char Template[] = "Template";
+inline constexpr char Firmware[] = "Firmware";
+inline constexpr char FirmwareVersion[] = "FirmwareVersion";
+} // namespace PlanColumn
+
+struct PlanReading
+{
+    std::optional<CommissionPlan> plan;
+    // When plan is empty: every problem found, "FILE:LINE:COLUMN: problem" each.
+    QStringList errors;
+    // Why others could have changed a template or firmware file (FileTrust).
+    QStringList warnings;
+};
+
+// Splits CSV text into rows of cells (RFC 4180: quoted cells with doubled quotes and line
+// ends inside, CRLF or LF) with the delimiter given, each row with the line it starts on.
+// A byte-order mark at the start is skipped. nullopt (with the line) on a quote that is not
+// closed or text after a closing quote.
+struct CsvRecord
+{
+    int line = 0;
+    QStringList cells;
+};
+std::optional<QList<CsvRecord>> parseCsv(const QString &text, QChar delimiter, int *badLine);
+
+// Reads a plan from text: ';' or ',' as the header row shows, MAC required, the other columns
+// known, every cell checked that can be checked without a board. Template and Firmware paths
+// are taken relative to folder; each template is read, each firmware file opened.
+PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder);
+// The same from a file; one that cannot be read is an error.
+PlanReading readPlan(const QString &path);
+
+} // namespace vorlane
