@@ -19,12 +19,12 @@
 #include "editor/WriteSettings.h"
 #include "firmware/FirmwareUpload.h"
 #include "ping/PingWindow.h"
+#include "status/EventWait.h"
 #include "status/StatusSession.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,11 +64,9 @@ constexpr int MinimumButtonWidth = 40;
 // before it is over: wait for it here.
 template <typename Command> void waitUntilFinished(Command &command)
 {
-    if (command.isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(&command, &Command::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    EventWait over;
+    over.endWhen(&command, &Command::finished, [&command] { return command.isFinished(); });
+    over.run();
 }
 
 } // namespace
@@ -278,9 +276,9 @@ void MainWindow::dispatch(const QString &key)
     if (key == QLatin1String(KeySearch))
         SearchBoards();
     else if (key == QLatin1String(KeyWrite))
-        WriteSettings();
+        writeSettings();
     else if (key == QLatin1String(KeyUpload))
-        UploadFirmware();
+        uploadFirmware();
     else if (key == QLatin1String(KeyPing))
         showPing();
     else if (key == QLatin1String(KeyFirewall))
@@ -298,17 +296,17 @@ void MainWindow::SearchBoards()
     m_editor->focusDisplayStop();
 }
 
-void MainWindow::WriteSettings()
+void MainWindow::writeSettings()
 {
-    vorlane::WriteSettings command(m_session, *m_editor, m_link, services());
+    WriteSettings command(m_session, *m_editor, m_link, services());
     command.start();
     waitUntilFinished(command);
 }
 
-void MainWindow::UploadFirmware()
+void MainWindow::uploadFirmware()
 {
     const RequestRoute route = m_editor->route();
-    vorlane::UploadFirmware command(m_session, m_link, services());
+    UploadFirmware command(m_session, m_link, services());
     command.start({route.direct, route.directAddress, m_editor->ipBox()->text(),
                    [this, direct = route.direct] {
                        return direct ? m_editor->route().directAddress : m_editor->ipBox()->text();

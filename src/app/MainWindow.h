@@ -79,8 +79,8 @@ private:
     void createToolbar();
     void showBoard(const QString &key);
     void SearchBoards();
-    void WriteSettings();
-    void UploadFirmware();
+    void writeSettings();
+    void uploadFirmware();
     void showPing();
     void exitProgram();
     void exportConfiguration(const QString &key);

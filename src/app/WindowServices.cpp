@@ -4,7 +4,6 @@
 #include "InfoBox.h"
 #include "editor/SettingsEditor.h"
 #include "firmware/FirmwareFileDialog.h"
-#include "ping/IcmpEcho.h"
 #include "status/StatusWindow.h"
 
 #include <QMessageBox>
@@ -14,6 +13,7 @@ namespace vorlane {
 WindowServices::WindowServices(QWidget &owner, SettingsEditor &editor)
     : m_owner(owner)
     , m_editor(editor)
+    , m_echo(SystemEcho::Mode::Blocking)
 {}
 
 void WindowServices::processEvents()
@@ -50,8 +50,7 @@ void WindowServices::focusControl(QStringView objectName)
 
 void WindowServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
 {
-    EchoReply reply;
-    answered(SendEcho(address, reply));
+    m_echo.sendEcho(address, std::move(answered));
 }
 
 std::optional<QString> WindowServices::chooseFirmwareFile()

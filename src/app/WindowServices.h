@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ping/EchoService.h"
 #include "status/CommandServices.h"
 
 class QWidget;
@@ -30,6 +31,7 @@ private:
     QWidget &m_owner;
     SettingsEditor &m_editor;
     BlockingPacer m_pacer;
+    SystemEcho m_echo;
 };
 
 } // namespace vorlane

@@ -1,6 +1,5 @@
 #include "ConsoleServices.h"
 
-#include "ping/EchoRequest.h"
 #include "status/StatusSession.h"
 
 #include <QPointer>
@@ -10,6 +9,7 @@ namespace vorlane::cli {
 
 ConsoleServices::ConsoleServices(std::optional<QString> firmwareFile)
     : m_firmwareFile(std::move(firmwareFile))
+    , m_echo(SystemEcho::Mode::EventLoop)
 {}
 
 bool ConsoleServices::pause(unsigned long ms, std::function<void()> next)
@@ -37,13 +37,7 @@ ConsoleServices::~ConsoleServices() = default;
 
 void ConsoleServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
 {
-    if (!m_echo)
-        m_echo = std::make_unique<EchoRequest>();
-    QObject::disconnect(m_echo.get(), &EchoRequest::finished, nullptr, nullptr);
-    QObject::connect(
-        m_echo.get(), &EchoRequest::finished, m_echo.get(),
-        [answered = std::move(answered)](const EchoReply &reply) { answered(reply.status); });
-    m_echo->start(address);
+    m_echo.sendEcho(address, std::move(answered));
 }
 
 std::optional<QString> ConsoleServices::chooseFirmwareFile()

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "ping/EchoService.h"
 #include "status/CommandServices.h"
 
 #include <QStringList>
 #include <memory>
 #include <optional>
-
-namespace vorlane {
-class EchoRequest;
-}
 
 namespace vorlane::cli {
 
@@ -40,7 +37,7 @@ private:
     bool m_fileChosen = false;
     QStringList m_messages;
     TimerPacer m_timers;
-    std::unique_ptr<EchoRequest> m_echo;
+    SystemEcho m_echo;
 };
 
 } // namespace vorlane::cli
