@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RecordDisplay.h"
-#include "SettingsSource.h"
 #include "WindowControls.h"
+#include "editor/RecordDisplay.h"
+#include "editor/SettingsSource.h"
 #include "protocol/BoardConfig.h"
 #include "protocol/SessionState.h"
 
