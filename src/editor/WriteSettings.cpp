@@ -3,7 +3,6 @@
 #include "protocol/Messages.h"
 #include "status/CommandServices.h"
 #include "status/StatusSession.h"
-#include "status/StatusTexts.h"
 
 #include <QPointer>
 
@@ -77,8 +76,8 @@ void WriteSettings::statusClosed()
 {
     m_outcome = m_status->text();
     m_link.closeDirect();
-    finish(m_outcome == StatusText::outcome(WriteDone, 0) ? Result::Confirmed
-                                                          : Result::Unconfirmed);
+    finish(m_status->outcome() == StatusOutcome::WriteComplete ? Result::Confirmed
+                                                               : Result::Unconfirmed);
 }
 
 void WriteSettings::finish(Result result)

@@ -33,9 +33,9 @@ public:
         Stopped,
         // The request could not start.
         NotSent,
-        // The status showed "Gravação completa".
+        // The status ended in WriteComplete ("Gravação completa").
         Confirmed,
-        // The status showed "Falha ao gravar".
+        // Any other outcome ("Falha ao gravar").
         Unconfirmed,
     };
 

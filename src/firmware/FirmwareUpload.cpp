@@ -7,7 +7,6 @@
 #include "protocol/Messages.h"
 #include "status/CommandServices.h"
 #include "status/StatusSession.h"
-#include "status/StatusTexts.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -172,7 +171,8 @@ void UploadFirmware::statusClosed()
 {
     m_outcome = m_status->text();
     m_link.closeDirect();
-    finish(m_outcome == StatusText::outcome(UploadDone, 0) ? Result::Uploaded : Result::Failed);
+    finish(m_status->outcome() == StatusOutcome::UploadComplete ? Result::Uploaded
+                                                                : Result::Failed);
 }
 
 void UploadFirmware::finish(Result result)

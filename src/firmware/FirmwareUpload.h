@@ -53,9 +53,9 @@ public:
         Stopped,
         // The direct link did not take the request in time.
         NoDirectRequest,
-        // The status showed "Carregamento de firmware completo".
+        // The status ended in UploadComplete ("Carregamento de firmware completo").
         Uploaded,
-        // The status showed "Falha ao carregar firmware".
+        // Any other outcome ("Falha ao carregar firmware").
         Failed,
     };
 

@@ -1,6 +1,5 @@
 #include "StatusSession.h"
 
-#include "StatusTexts.h"
 #include "protocol/Messages.h"
 
 #include <QSignalBlocker>
@@ -72,6 +71,7 @@ void StatusSession::ShowMsg()
         CloseWindow();
         return;
     }
+    m_outcome.reset();
     setFinished(false);
     ten = 0;
     resetProgress();
@@ -87,7 +87,9 @@ void StatusSession::CloseWindow()
         return;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    setText(StatusText::outcome(m_session.operationState, m_session.nextRowIndex));
+    m_outcome = statusOutcome(static_cast<OperationState>(m_session.operationState),
+                              m_session.nextRowIndex);
+    setText(StatusText::outcome(*m_outcome));
     setFinished(true);
 }
 
