@@ -229,7 +229,7 @@ void MainWindow::load(const LoadOptions &options)
     }
     m_editor->fillChoiceLists();
     m_session.boardSelected = false;
-    m_session.operationState = Idle;
+    m_session.operationState.set(Idle);
     m_editor->placeTabFrames(ui->TabStrip1->geometry());
     m_editor->disableDirectAddress();
 }

@@ -52,12 +52,12 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
         wait.endWhen(&m_link, &ConfigLink::directRequestWasSent, over);
         wait.endWhen(&m_link.directSocket(), &QAbstractSocket::stateChanged, over);
         wait.run(waitMs);
-        m_session.operationState = Idle; // the Close button
+        m_session.operationState.set(Idle); // the Close button
     });
     if (result.sent)
         result.boards = boards();
     else
-        m_session.operationState = Idle;
+        m_session.operationState.set(Idle);
     return result;
 }
 

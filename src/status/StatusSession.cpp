@@ -87,8 +87,7 @@ void StatusSession::CloseWindow()
         return;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    m_outcome = statusOutcome(static_cast<OperationState>(m_session.operationState),
-                              m_session.nextRowIndex);
+    m_outcome = statusOutcome(m_session.operationState, m_session.nextRowIndex);
     setText(StatusText::outcome(*m_outcome));
     setFinished(true);
 }
@@ -97,7 +96,7 @@ void StatusSession::cmdOK_Click()
 {
     if (m_unloaded || !m_finished)
         return;
-    m_session.operationState = Idle;
+    m_session.operationState.set(Idle);
     m_unloaded = true;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
@@ -176,7 +175,7 @@ void StatusSession::endOfStream()
 {
     Timer3.setEnabled(false);
     closeUp();
-    m_session.operationState = UploadDone;
+    m_session.operationState.set(UploadDone);
     ShowMsg();
 }
 

@@ -422,7 +422,7 @@ void AccessibilityTest::outcomeIsAnnounced()
     QFETCH(bool, closedAfterFailure);
     QFETCH(QStringList, outcomes);
     SessionState session;
-    session.operationState = state;
+    session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = static_cast<std::int16_t>(nextRowIndex);
     StatusSession status(session);
     StatusWindow window(status);
