@@ -88,7 +88,6 @@ MainWindow::MainWindow(QWidget *parent)
                                                                ui->chkDirect, ui->txtDirectIP},
                                                 this);
     m_windowServices = std::make_unique<WindowServices>(*this, *m_editor);
-    m_services = m_windowServices.get();
     for (const auto &[caption, key, tooltip] :
          {std::tuple{"Rede", "Network", "Configurações de Rede"},
           std::tuple{"Serial", "Serial", "Configurações da porta serial"},
@@ -119,8 +118,12 @@ MainWindow::MainWindow(QWidget *parent)
             });
     connect(&m_link, &ConfigLink::writeConfirmation, this,
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
-    connect(&m_link, &ConfigLink::messageFailed, this,
-            [this](const QString &description) { services().showReplyFailure(description); });
+    connect(&m_link, &ConfigLink::messageFailed, this, [this](const QString &description) {
+        if (m_replyFailure)
+            m_replyFailure(description);
+        else
+            m_windowServices->showReplyFailure(description);
+    });
 
     m_listMenu = std::make_unique<BoardListMenu>(*ui->ListBoards);
     m_listMenu->addEntry(QStringLiteral("Exportar configuração..."),
@@ -132,21 +135,23 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::setServices(CommandServices *services)
+void MainWindow::setServices(std::optional<CommandServices> services)
 {
-    m_services = services ? services : m_windowServices.get();
+    m_services.reset();
+    if (services)
+        m_services.emplace(*services);
 }
 
-CommandServices &MainWindow::windowServices()
+CommandServices MainWindow::services()
 {
-    return *m_windowServices;
+    return m_services ? *m_services : m_windowServices->services();
 }
 
 void MainWindow::showBoard(const QString &key)
 {
     if (m_editor->showBoard(m_session, *m_discovery, key))
         return;
-    services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    services().prompts.showInfo(QString::fromUtf16(DisplayFailureMessage));
     m_editor->focusDisplayStop();
 }
 
@@ -163,7 +168,8 @@ void MainWindow::exportConfiguration(const QString &key)
     // The passwords stay on the board; the command line saves them on request.
     QString error;
     if (!ConfigFile::save(path, *stored, false, &error))
-        services().showInfo(QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
+        services().prompts.showInfo(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
 }
 
 void MainWindow::saveBoardList()
@@ -174,8 +180,8 @@ void MainWindow::saveBoardList()
     QString error;
     if (FileSaver::save(path, m_discovery->listCsv(), FileSaver::Access::Usual, &error))
         return;
-    services().showInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
-                            .arg(QDir::toNativeSeparators(path), error));
+    services().prompts.showInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), error));
 }
 
 void MainWindow::importConfiguration(const QString &key)
@@ -193,20 +199,20 @@ void MainWindow::importConfiguration(const QString &key)
     showBoard(key);
     const ConfigFileReading reading = ConfigFile::load(path);
     if (!reading.contents) {
-        services().showInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
-                                .arg(path, reading.error.message()));
+        services().prompts.showInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
+                                        .arg(path, reading.error.message()));
         return;
     }
     // The file decides the next write: the user hears when others could have changed it.
     if (!reading.warnings.isEmpty())
-        services().showInfo(reading.warnings.join(QStringLiteral("\r\n")));
+        services().prompts.showInfo(reading.warnings.join(QStringLiteral("\r\n")));
     // The board keeps its MAC, version, IP, and its passwords when the file has none; the
     // user writes the result with "Gravar".
     m_session.currentRecord =
         ConfigFile::applyTemplate(*reading.contents, m_session.currentRecord, false);
     if (m_editor->showRecord(m_session.currentRecord))
         return;
-    services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    services().prompts.showInfo(QString::fromUtf16(DisplayFailureMessage));
     m_editor->focusDisplayStop();
 }
 
@@ -219,7 +225,7 @@ void MainWindow::load(const LoadOptions &options)
     setWindowTitle(mainWindowCaption());
     m_rows->createColumn();
     if (!m_link.bindUdp(options.udpPort)) {
-        services().showInfo(
+        services().prompts.showInfo(
             QStringLiteral("Não foi possível abrir a porta UDP local %1 (%2).\r\n"
                            "As procuras por broadcast não encontrarão placas enquanto ela "
                            "não estiver livre; a procura direta pelo IP continua "
@@ -282,7 +288,7 @@ void MainWindow::dispatch(const QString &key)
     else if (key == QLatin1String(KeyPing))
         showPing();
     else if (key == QLatin1String(KeyFirewall))
-        openFirewallSettings([this](const QString &text) { services().showInfo(text); });
+        openFirewallSettings([this](const QString &text) { services().prompts.showInfo(text); });
 }
 
 void MainWindow::SearchBoards()
@@ -290,7 +296,7 @@ void MainWindow::SearchBoards()
     vorlane::SearchBoards(m_session, *m_discovery, m_link, m_editor->route(), [this] {
         StatusSession status(m_session);
         status.ShowMsg();
-        services().runStatusWindow(status, [] {});
+        services().display.runStatusWindow(status, [] {});
     });
     // The first board's display ran while the window took no input.
     m_editor->focusDisplayStop();

@@ -16,21 +16,6 @@ WindowServices::WindowServices(QWidget &owner, SettingsEditor &editor)
     , m_echo(SystemEcho::Mode::Blocking)
 {}
 
-void WindowServices::processEvents()
-{
-    m_pacer.processEvents();
-}
-
-bool WindowServices::pause(unsigned long ms, std::function<void()> next)
-{
-    return m_pacer.pause(ms, std::move(next));
-}
-
-bool WindowServices::waitFor(EventWait &wait, std::function<void()> next)
-{
-    return m_pacer.waitFor(wait, std::move(next));
-}
-
 void WindowServices::showInfo(const QString &prompt)
 {
     ShowInfo(prompt);
@@ -43,14 +28,9 @@ void WindowServices::showReplyFailure(const QString &description)
     box.exec();
 }
 
-void WindowServices::focusControl(QStringView objectName)
+void WindowServices::focusAddressBox(AddressBox box)
 {
-    m_editor.focusAddressBox(objectName);
-}
-
-void WindowServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
-{
-    m_echo.sendEcho(address, std::move(answered));
+    m_editor.focusAddressBox(box);
 }
 
 std::optional<QString> WindowServices::chooseFirmwareFile()

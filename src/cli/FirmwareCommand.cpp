@@ -159,7 +159,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         u.session.boardSelected = true;
         u.link = std::make_unique<ConfigLink>(u.session);
         u.services = std::make_unique<ConsoleServices>(file);
-        u.command = std::make_unique<UploadFirmware>(u.session, *u.link, *u.services);
+        u.command = std::make_unique<UploadFirmware>(u.session, *u.link, u.services->services());
         ++running;
         QObject::connect(
             u.command.get(), &UploadFirmware::finished, &allDone,

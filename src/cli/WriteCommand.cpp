@@ -211,7 +211,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     session.currentRecord = preparation.current;
     PreparedSettings source(preparation.values, options->direct);
     ConsoleServices services;
-    WriteSettings command(session, source, link.link(), services);
+    WriteSettings command(session, source, link.link(), services.services());
     command.start();
     EventWait over;
     over.endWhen(&command, &WriteSettings::finished, [&command] { return command.isFinished(); });

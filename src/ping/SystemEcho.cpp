@@ -1,4 +1,4 @@
-#include "EchoService.h"
+#include "SystemEcho.h"
 
 #include "EchoRequest.h"
 #include "IcmpEcho.h"
