@@ -9,16 +9,10 @@ set(VORLANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${VORLANE_PACKAGE_NAME})
 
 # Relocations read-only and resolved at start-up, above all for the helper that holds a
 # capability.
-set(installed vorlane-config vorlane-board-sim vorlane-ping-helper)
-if(TARGET vorlane)
-    list(APPEND installed vorlane)
-endif()
+set(installed vorlane-config vorlane vorlane-board-sim vorlane-ping-helper)
 set_property(TARGET ${installed} APPEND PROPERTY LINK_OPTIONS LINKER:-z,relro,-z,now)
 
-install(TARGETS vorlane-config vorlane-board-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET vorlane)
-    install(TARGETS vorlane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS vorlane-config vorlane vorlane-board-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The tool finds it there from its own bin folder (src/ping/PingHelper.cpp).
 install(TARGETS vorlane-ping-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorlane)
 
@@ -33,11 +27,8 @@ install(FILES ${packaging}/copyright DESTINATION ${VORLANE_DOC_DIR})
 
 # Manual pages and the changelog go compressed the way Debian wants them: gzip -9n, so the
 # archive carries neither the file's name nor its time.
-set(man_pages docs/man/vorlane-config.1 docs/man/vorlane-board-sim.1
+set(man_pages docs/man/vorlane-config.1 docs/man/vorlane.1 docs/man/vorlane-board-sim.1
     docs/man/vorlane-ping-helper.8)
-if(TARGET vorlane AND EXISTS ${PROJECT_SOURCE_DIR}/docs/man/vorlane.1)
-    list(APPEND man_pages docs/man/vorlane.1)
-endif()
 set(compressed)
 function(vorlane_install_gzipped source name destination)
     set(output ${PROJECT_BINARY_DIR}/packaging/${name}.gz)

@@ -19,12 +19,12 @@
 #include "editor/WriteSettings.h"
 #include "firmware/FirmwareUpload.h"
 #include "ping/PingWindow.h"
+#include "status/EventWait.h"
 #include "status/StatusSession.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,11 +64,9 @@ constexpr int MinimumButtonWidth = 40;
 // before it is over: wait for it here.
 template <typename Command> void waitUntilFinished(Command &command)
 {
-    if (command.isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(&command, &Command::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    EventWait over;
+    over.endWhen(&command, &Command::finished, [&command] { return command.isFinished(); });
+    over.run();
 }
 
 } // namespace
@@ -90,7 +88,6 @@ MainWindow::MainWindow(QWidget *parent)
                                                                ui->chkDirect, ui->txtDirectIP},
                                                 this);
     m_windowServices = std::make_unique<WindowServices>(*this, *m_editor);
-    m_services = m_windowServices.get();
     for (const auto &[caption, key, tooltip] :
          {std::tuple{"Rede", "Network", "Configurações de Rede"},
           std::tuple{"Serial", "Serial", "Configurações da porta serial"},
@@ -121,8 +118,12 @@ MainWindow::MainWindow(QWidget *parent)
             });
     connect(&m_link, &ConfigLink::writeConfirmation, this,
             [this](const BoardConfig &record) { m_discovery->BoardUpdate(record); });
-    connect(&m_link, &ConfigLink::messageFailed, this,
-            [this](const QString &description) { services().showReplyFailure(description); });
+    connect(&m_link, &ConfigLink::messageFailed, this, [this](const QString &description) {
+        if (m_replyFailure)
+            m_replyFailure(description);
+        else
+            m_windowServices->showReplyFailure(description);
+    });
 
     m_listMenu = std::make_unique<BoardListMenu>(*ui->ListBoards);
     m_listMenu->addEntry(QStringLiteral("Exportar configuração..."),
@@ -134,21 +135,23 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::setServices(CommandServices *services)
+void MainWindow::setServices(std::optional<CommandServices> services)
 {
-    m_services = services ? services : m_windowServices.get();
+    m_services.reset();
+    if (services)
+        m_services.emplace(*services);
 }
 
-CommandServices &MainWindow::windowServices()
+CommandServices MainWindow::services()
 {
-    return *m_windowServices;
+    return m_services ? *m_services : m_windowServices->services();
 }
 
 void MainWindow::showBoard(const QString &key)
 {
     if (m_editor->showBoard(m_session, *m_discovery, key))
         return;
-    services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    services().prompts.showInfo(QString::fromUtf16(DisplayFailureMessage));
     m_editor->focusDisplayStop();
 }
 
@@ -165,7 +168,8 @@ void MainWindow::exportConfiguration(const QString &key)
     // The passwords stay on the board; the command line saves them on request.
     QString error;
     if (!ConfigFile::save(path, *stored, false, &error))
-        services().showInfo(QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
+        services().prompts.showInfo(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(path, error));
 }
 
 void MainWindow::saveBoardList()
@@ -176,8 +180,8 @@ void MainWindow::saveBoardList()
     QString error;
     if (FileSaver::save(path, m_discovery->listCsv(), FileSaver::Access::Usual, &error))
         return;
-    services().showInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
-                            .arg(QDir::toNativeSeparators(path), error));
+    services().prompts.showInfo(QStringLiteral("Não foi possível gravar a lista em %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), error));
 }
 
 void MainWindow::importConfiguration(const QString &key)
@@ -195,20 +199,20 @@ void MainWindow::importConfiguration(const QString &key)
     showBoard(key);
     const ConfigFileReading reading = ConfigFile::load(path);
     if (!reading.contents) {
-        services().showInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
-                                .arg(path, reading.error.message()));
+        services().prompts.showInfo(QStringLiteral("Arquivo de configuração inválido: %1\r\n%2")
+                                        .arg(path, reading.error.message()));
         return;
     }
     // The file decides the next write: the user hears when others could have changed it.
     if (!reading.warnings.isEmpty())
-        services().showInfo(reading.warnings.join(QStringLiteral("\r\n")));
+        services().prompts.showInfo(reading.warnings.join(QStringLiteral("\r\n")));
     // The board keeps its MAC, version, IP, and its passwords when the file has none; the
     // user writes the result with "Gravar".
     m_session.currentRecord =
         ConfigFile::applyTemplate(*reading.contents, m_session.currentRecord, false);
     if (m_editor->showRecord(m_session.currentRecord))
         return;
-    services().showInfo(QString::fromUtf16(DisplayFailureMessage));
+    services().prompts.showInfo(QString::fromUtf16(DisplayFailureMessage));
     m_editor->focusDisplayStop();
 }
 
@@ -221,7 +225,7 @@ void MainWindow::load(const LoadOptions &options)
     setWindowTitle(mainWindowCaption());
     m_rows->createColumn();
     if (!m_link.bindUdp(options.udpPort)) {
-        services().showInfo(
+        services().prompts.showInfo(
             QStringLiteral("Não foi possível abrir a porta UDP local %1 (%2).\r\n"
                            "As procuras por broadcast não encontrarão placas enquanto ela "
                            "não estiver livre; a procura direta pelo IP continua "
@@ -231,7 +235,7 @@ void MainWindow::load(const LoadOptions &options)
     }
     m_editor->fillChoiceLists();
     m_session.boardSelected = false;
-    m_session.operationState = Idle;
+    m_session.operationState.set(Idle);
     m_editor->placeTabFrames(ui->TabStrip1->geometry());
     m_editor->disableDirectAddress();
 }
@@ -278,13 +282,13 @@ void MainWindow::dispatch(const QString &key)
     if (key == QLatin1String(KeySearch))
         SearchBoards();
     else if (key == QLatin1String(KeyWrite))
-        WriteSettings();
+        writeSettings();
     else if (key == QLatin1String(KeyUpload))
-        UploadFirmware();
+        uploadFirmware();
     else if (key == QLatin1String(KeyPing))
         showPing();
     else if (key == QLatin1String(KeyFirewall))
-        openFirewallSettings([this](const QString &text) { services().showInfo(text); });
+        openFirewallSettings([this](const QString &text) { services().prompts.showInfo(text); });
 }
 
 void MainWindow::SearchBoards()
@@ -292,23 +296,23 @@ void MainWindow::SearchBoards()
     vorlane::SearchBoards(m_session, *m_discovery, m_link, m_editor->route(), [this] {
         StatusSession status(m_session);
         status.ShowMsg();
-        services().runStatusWindow(status, [] {});
+        services().display.runStatusWindow(status, [] {});
     });
     // The first board's display ran while the window took no input.
     m_editor->focusDisplayStop();
 }
 
-void MainWindow::WriteSettings()
+void MainWindow::writeSettings()
 {
-    vorlane::WriteSettings command(m_session, *m_editor, m_link, services());
+    WriteSettings command(m_session, *m_editor, m_link, services());
     command.start();
     waitUntilFinished(command);
 }
 
-void MainWindow::UploadFirmware()
+void MainWindow::uploadFirmware()
 {
     const RequestRoute route = m_editor->route();
-    vorlane::UploadFirmware command(m_session, m_link, services());
+    UploadFirmware command(m_session, m_link, services());
     command.start({route.direct, route.directAddress, m_editor->ipBox()->text(),
                    [this, direct = route.direct] {
                        return direct ? m_editor->route().directAddress : m_editor->ipBox()->text();

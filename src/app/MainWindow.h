@@ -3,6 +3,7 @@
 #include "BoardListMenu.h"
 #include "BoardListView.h"
 #include "ConfigFileDialogs.h"
+#include "WindowServices.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainWindow;
@@ -18,9 +20,7 @@ class MainWindow;
 namespace vorlane {
 
 class BoardListMenu;
-class CommandServices;
 class SettingsEditor;
-class WindowServices;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
 // configuration sockets and the session's shared values for the whole run.
@@ -58,10 +58,16 @@ public:
 
     // How the commands reach the user: the window's boxes, dialogs and status window, or
     // (tests) other services, whose status run must return only once the status has
-    // closed, as the window's does; nullptr restores the window's own.
-    void setServices(CommandServices *services);
-    CommandServices &services() { return *m_services; }
-    CommandServices &windowServices();
+    // closed, as the window's does; nothing restores the window's own.
+    void setServices(std::optional<CommandServices> services);
+    CommandServices services();
+    WindowServices &windowServices() { return *m_windowServices; }
+    // Where a message that could not be read or split goes: the window's failure box, or
+    // (tests) elsewhere; an empty handler restores the box.
+    void setReplyFailureHandler(std::function<void(const QString &)> handler)
+    {
+        m_replyFailure = std::move(handler);
+    }
 
     // The file dialogs of the board list's menu; tests replace them.
     void setConfigFileDialogs(ConfigFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
@@ -79,8 +85,8 @@ private:
     void createToolbar();
     void showBoard(const QString &key);
     void SearchBoards();
-    void WriteSettings();
-    void UploadFirmware();
+    void writeSettings();
+    void uploadFirmware();
     void showPing();
     void exitProgram();
     void exportConfiguration(const QString &key);
@@ -95,7 +101,8 @@ private:
     std::unique_ptr<BoardDiscovery> m_discovery;
     std::unique_ptr<SettingsEditor> m_editor;
     std::unique_ptr<WindowServices> m_windowServices;
-    CommandServices *m_services = nullptr;
+    std::optional<CommandServices> m_services;
+    std::function<void(const QString &)> m_replyFailure;
     std::unique_ptr<BoardListMenu> m_listMenu;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     std::function<void()> m_exitHandler;

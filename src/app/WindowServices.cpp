@@ -4,7 +4,6 @@
 #include "InfoBox.h"
 #include "editor/SettingsEditor.h"
 #include "firmware/FirmwareFileDialog.h"
-#include "ping/IcmpEcho.h"
 #include "status/StatusWindow.h"
 
 #include <QMessageBox>
@@ -14,22 +13,8 @@ namespace vorlane {
 WindowServices::WindowServices(QWidget &owner, SettingsEditor &editor)
     : m_owner(owner)
     , m_editor(editor)
+    , m_echo(SystemEcho::Mode::Blocking)
 {}
-
-void WindowServices::processEvents()
-{
-    m_pacer.processEvents();
-}
-
-bool WindowServices::pause(unsigned long ms, std::function<void()> next)
-{
-    return m_pacer.pause(ms, std::move(next));
-}
-
-bool WindowServices::waitFor(EventWait &wait, std::function<void()> next)
-{
-    return m_pacer.waitFor(wait, std::move(next));
-}
 
 void WindowServices::showInfo(const QString &prompt)
 {
@@ -43,15 +28,9 @@ void WindowServices::showReplyFailure(const QString &description)
     box.exec();
 }
 
-void WindowServices::focusControl(QStringView objectName)
+void WindowServices::focusAddressBox(AddressBox box)
 {
-    m_editor.focusAddressBox(objectName);
-}
-
-void WindowServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
-{
-    EchoReply reply;
-    answered(SendEcho(address, reply));
+    m_editor.focusAddressBox(box);
 }
 
 std::optional<QString> WindowServices::chooseFirmwareFile()

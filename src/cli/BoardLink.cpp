@@ -1,7 +1,7 @@
 #include "BoardLink.h"
 
 #include "discovery/BoardSearch.h"
-#include "status/RunEventsUntil.h"
+#include "status/EventWait.h"
 
 namespace vorlane::cli {
 
@@ -37,23 +37,27 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
     const RequestRoute route{directAddress.has_value(), directAddress.value_or(QString())};
     SearchBoards(m_session, m_discovery, m_link, route, [&] {
         result.sent = true;
+        // Asked again at each reply and each change of the direct link, never in between.
         bool linkStarted = false;
-        RunEventsUntil(
-            [&] {
-                if (route.direct) {
-                    linkStarted = linkStarted || m_link.isDirectOpen();
-                    if (!m_link.isDirectOpen() && (linkStarted || m_session.directRequestSent))
-                        return true;
-                }
-                return enough && enough(boards());
-            },
-            waitMs);
-        m_session.operationState = Idle; // the Close button
+        const auto over = [&] {
+            if (route.direct) {
+                linkStarted = linkStarted || m_link.isDirectOpen();
+                if (!m_link.isDirectOpen() && (linkStarted || m_session.directRequestSent))
+                    return true;
+            }
+            return enough && enough(boards());
+        };
+        EventWait wait;
+        wait.endWhen(&m_link, &ConfigLink::searchReply, over);
+        wait.endWhen(&m_link, &ConfigLink::directRequestWasSent, over);
+        wait.endWhen(&m_link.directSocket(), &QAbstractSocket::stateChanged, over);
+        wait.run(waitMs);
+        m_session.operationState.set(Idle); // the Close button
     });
     if (result.sent)
         result.boards = boards();
     else
-        m_session.operationState = Idle;
+        m_session.operationState.set(Idle);
     return result;
 }
 

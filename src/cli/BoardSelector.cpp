@@ -16,11 +16,7 @@ std::optional<BoardSelector> BoardSelector::parse(const QString &text)
         return selector;
     }
     if (const auto address = ParseDottedAddress(text)) {
-        selector.m_text = QStringLiteral("%1.%2.%3.%4")
-                              .arg((*address)[0])
-                              .arg((*address)[1])
-                              .arg((*address)[2])
-                              .arg((*address)[3]);
+        selector.m_text = DottedAddressText(*address);
         return selector;
     }
     return std::nullopt;

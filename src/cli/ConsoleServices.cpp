@@ -1,49 +1,15 @@
 #include "ConsoleServices.h"
 
-#include "ping/EchoRequest.h"
-#include "status/StatusSession.h"
-
-#include <QPointer>
-#include <QTimer>
-
 namespace vorlane::cli {
 
 ConsoleServices::ConsoleServices(std::optional<QString> firmwareFile)
     : m_firmwareFile(std::move(firmwareFile))
+    , m_echo(SystemEcho::Mode::EventLoop)
 {}
-
-bool ConsoleServices::pause(unsigned long ms, std::function<void()> next)
-{
-    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, std::move(next));
-    return false;
-}
-
-bool ConsoleServices::waitFor(EventWait &wait, std::function<void()> next)
-{
-    return m_timers.waitFor(wait, std::move(next));
-}
 
 void ConsoleServices::showInfo(const QString &prompt)
 {
     m_messages << prompt;
-}
-
-void ConsoleServices::showReplyFailure(const QString &description)
-{
-    m_messages << description;
-}
-
-ConsoleServices::~ConsoleServices() = default;
-
-void ConsoleServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
-{
-    if (!m_echo)
-        m_echo = std::make_unique<EchoRequest>();
-    QObject::disconnect(m_echo.get(), &EchoRequest::finished, nullptr, nullptr);
-    QObject::connect(
-        m_echo.get(), &EchoRequest::finished, m_echo.get(),
-        [answered = std::move(answered)](const EchoReply &reply) { answered(reply.status); });
-    m_echo->start(address);
 }
 
 std::optional<QString> ConsoleServices::chooseFirmwareFile()
@@ -53,25 +19,6 @@ std::optional<QString> ConsoleServices::chooseFirmwareFile()
         return std::nullopt;
     m_fileChosen = true;
     return m_firmwareFile;
-}
-
-void ConsoleServices::runStatusWindow(StatusSession &status, std::function<void()> closed)
-{
-    QPointer<StatusSession> watched(&status);
-    const auto closeWhenFinished = [watched, closed](bool finished) {
-        if (!finished)
-            return;
-        // From the event loop, once the status's own handler is over.
-        QTimer::singleShot(0, [watched, closed] {
-            if (!watched || watched->isUnloaded() || !watched->isFinished())
-                return;
-            watched->cmdOK_Click();
-            closed();
-        });
-    };
-    QObject::connect(&status, &StatusSession::finishedChanged, &status, closeWhenFinished);
-    if (status.isFinished())
-        closeWhenFinished(true);
 }
 
 } // namespace vorlane::cli

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "ping/SystemEcho.h"
 #include "status/CommandServices.h"
 
 #include <QStringList>
-#include <memory>
 #include <optional>
-
-namespace vorlane {
-class EchoRequest;
-}
 
 namespace vorlane::cli {
 
@@ -16,21 +12,15 @@ namespace vorlane::cli {
 // report, pauses are timers and the echo waits in the event loop (so that many uploads run
 // at once on one thread), the firmware file is the one named on the command line, and the status
 // runs without a window: Close is pressed as soon as it shows its outcome.
-class ConsoleServices : public CommandServices
+class ConsoleServices : public Prompts
 {
 public:
     explicit ConsoleServices(std::optional<QString> firmwareFile = std::nullopt);
-    ~ConsoleServices() override;
 
-    void processEvents() override {}
-    bool pause(unsigned long ms, std::function<void()> next) override;
-    bool waitFor(EventWait &wait, std::function<void()> next) override;
     void showInfo(const QString &prompt) override;
-    void showReplyFailure(const QString &description) override;
-    void focusControl(QStringView) override {}
-    void sendEcho(const QString &address, std::function<void(std::int32_t)> answered) override;
     std::optional<QString> chooseFirmwareFile() override;
-    void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
+
+    CommandServices services() { return {*this, m_echo, m_timers, m_display}; }
 
     // What the command told the user, in order.
     const QStringList &messages() const { return m_messages; }
@@ -40,7 +30,8 @@ private:
     bool m_fileChosen = false;
     QStringList m_messages;
     TimerPacer m_timers;
-    std::unique_ptr<EchoRequest> m_echo;
+    SystemEcho m_echo;
+    HeadlessStatusDisplay m_display;
 };
 
 } // namespace vorlane::cli

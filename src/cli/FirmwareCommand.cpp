@@ -6,9 +6,9 @@
 #include "config/FileTrust.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareUpload.h"
+#include "status/EventWait.h"
 #include "status/StatusSession.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <memory>
@@ -148,7 +148,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                       upload->board.addressText(BoardConfig::Field::IP).leftJustified(15);
     progress.setRows(labels);
 
-    QEventLoop loop;
+    EventWait allDone;
     int running = 0;
     for (std::size_t i = 0; i < uploads.size(); ++i) {
         BoardUpload &u = *uploads[i];
@@ -159,10 +159,10 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         u.session.boardSelected = true;
         u.link = std::make_unique<ConfigLink>(u.session);
         u.services = std::make_unique<ConsoleServices>(file);
-        u.command = std::make_unique<UploadFirmware>(u.session, *u.link, *u.services);
+        u.command = std::make_unique<UploadFirmware>(u.session, *u.link, u.services->services());
         ++running;
         QObject::connect(
-            u.command.get(), &UploadFirmware::finished, &loop,
+            u.command.get(), &UploadFirmware::finished, &allDone,
             [&, i] {
                 BoardUpload &done = *uploads[i];
                 done.status = statusOf(done.command->result());
@@ -173,13 +173,13 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
                                 done.status == Success);
                 if (--running == 0)
-                    loop.quit();
+                    allDone.end();
             },
             Qt::QueuedConnection);
         u.command->start({true, direct.value_or(ip), ip, {}});
     }
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &allDone, [&] {
         for (std::size_t i = 0; i < uploads.size(); ++i) {
             const BoardUpload &u = *uploads[i];
             if (const StatusSession *status = u.command->status())
@@ -189,7 +189,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     });
     poll.start(50);
     if (running > 0)
-        loop.exec();
+        allDone.run();
     poll.stop();
     progress.flush();
 

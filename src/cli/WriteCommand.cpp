@@ -6,8 +6,8 @@
 #include "config/WritePreparation.h"
 #include "editor/SettingsSource.h"
 #include "editor/WriteSettings.h"
+#include "status/EventWait.h"
 
-#include <QEventLoop>
 #include <algorithm>
 
 namespace vorlane::cli {
@@ -189,13 +189,11 @@ int WriteCommand::run(const QCommandLineParser &parser)
     session.currentRecord = preparation.current;
     PreparedSettings source(preparation.values, options->direct);
     ConsoleServices services;
-    WriteSettings command(session, source, link.link(), services);
-    QEventLoop loop;
-    QObject::connect(&command, &WriteSettings::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
+    WriteSettings command(session, source, link.link(), services.services());
     command.start();
-    if (!command.isFinished())
-        loop.exec();
+    EventWait over;
+    over.endWhen(&command, &WriteSettings::finished, [&command] { return command.isFinished(); });
+    over.run();
     if (command.result() == WriteSettings::Result::NotSent)
         return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
     if (command.result() == WriteSettings::Result::Stopped)

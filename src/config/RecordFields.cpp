@@ -3,6 +3,7 @@
 #include "NameMatch.h"
 #include "discovery/BoardCaptions.h"
 #include "editor/FieldReaders.h"
+#include "protocol/RecordChoices.h"
 #include "protocol/TextCodec.h"
 
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 namespace vorlane {
 namespace {
 
+using B = BoardConfig;
 using F = BoardConfig::Field;
 using K = RecordField::Kind;
 
@@ -21,17 +23,19 @@ using K = RecordField::Kind;
 static_assert(std::all_of(SpeedTable.begin(), SpeedTable.end(),
                           [](const SpeedEntry &entry) { return entry.bitsPerSecond > 255; }));
 
-// Indexed by code, as the option buttons are named.
-const QStringList ClientModeNames{clientModeCaption(0), clientModeCaption(1), clientModeCaption(2)};
-const QStringList IpMethodNames{ipMethodCaption(0), ipMethodCaption(1), ipMethodCaption(2)};
-const QStringList ParityNames{QStringLiteral("Nenhum"), QStringLiteral("Ímpar"),
-                              QStringLiteral("Par")};
-const QStringList FlowNames{QStringLiteral("Nenhum"), QStringLiteral("Xon/Xoff"),
-                            QStringLiteral("CTS/RTS")};
+template <bool (BoardConfig::*reading)() const> bool flag(const BoardConfig &record)
+{
+    return (record.*reading)();
+}
+
+bool debugOff(const BoardConfig &record)
+{
+    return !record.debugOutputOn();
+}
 
 const std::array<RecordField, 31> Fields{{
     {"MAC", F::MAC, K::Mac},
-    {"ClientMode", F::ClientMode, K::Choice, 0, ClientModeNames},
+    {"ClientMode", F::ClientMode, K::Choice, 0, clientModeNames()},
     {"IP", F::IP, K::Address},
     {"Subnet", F::Subnet, K::Address},
     {"GW", F::GW, K::Address},
@@ -40,26 +44,26 @@ const std::array<RecordField, 31> Fields{{
     {"ServerPort", F::ServerPort, K::Number16},
     {"Speed", F::Speed, K::Speed},
     {"DataBits", F::DataBits, K::Number8},
-    {"Parity", F::Parity, K::Choice, 0, ParityNames},
+    {"Parity", F::Parity, K::Choice, 0, parityNames()},
     {"StopBits", F::StopBits, K::Number8},
-    {"Flow", F::Flow, K::Choice, 0, FlowNames},
+    {"Flow", F::Flow, K::Choice, 0, flowNames()},
     {"DChar", F::DChar, K::HexByte},
     {"DSize", F::DSize, K::Number16},
     {"DTime", F::DTime, K::Number16},
     {"ITime", F::ITime, K::Number16},
-    {"DebugOff", F::DebugOff, K::Flag},
+    {"DebugOff", F::DebugOff, K::Flag, 0, {}, false, debugOff},
     {"Version", F::Version, K::Version},
-    {"IPMethod", F::IPMethod, K::Choice, 0, IpMethodNames},
-    {"UDPMode", F::UDPMode, K::Flag},
-    {"Connect", F::Connect, K::Flag},
-    {"DNSEnable", F::DNSEnable, K::Flag},
+    {"IPMethod", F::IPMethod, K::Choice, 0, ipMethodNames()},
+    {"UDPMode", F::UDPMode, K::Flag, 0, {}, false, flag<&B::udpMode>},
+    {"Connect", F::Connect, K::Flag, 0, {}, false, flag<&B::connected>},
+    {"DNSEnable", F::DNSEnable, K::Flag, 0, {}, false, flag<&B::dnsEnabled>},
     {"DNSServerIP", F::DNSServerIP, K::Address},
     {"ServerDomain", F::ServerDomain, K::Text, BoardConfig::ServerDomainWidth},
-    {"SCfgEnable", F::SCfgEnable, K::Flag},
+    {"SCfgEnable", F::SCfgEnable, K::Flag, 0, {}, false, flag<&B::serialConfigEnabled>},
     {"SCfgCode", F::SCfgCode, K::HexCode},
     {"PPPoEID", F::PPPoEID, K::Text, BoardConfig::PPPoEIDWidth},
     {"PPPoEPass", F::PPPoEPass, K::Text, BoardConfig::PPPoEPassWidth, {}, true},
-    {"TCPPassEnable", F::TCPPassEnable, K::Flag},
+    {"TCPPassEnable", F::TCPPassEnable, K::Flag, 0, {}, false, flag<&B::tcpPasswordEnabled>},
     {"TCPPass", F::TCPPass, K::Text, BoardConfig::TCPPassWidth, {}, true},
 }};
 
@@ -504,12 +508,7 @@ QString fieldDisplayText(const BoardConfig &record, const RecordField &field)
     case K::Flag: {
         if (field.offset == F::Connect)
             return connectionText(record);
-        // The editor's reading: some flags count only at 1, others for anything but 0.
-        bool on = byte == 1;
-        if (field.offset == F::SCfgEnable || field.offset == F::TCPPassEnable)
-            on = byte != 0;
-        if (field.offset == F::DebugOff)
-            on = byte != 0;
+        const bool on = field.flagOn(record);
         const QString shown = on ? QStringLiteral("sim") : QStringLiteral("não");
         return byte <= 1 ? shown : shown + QStringLiteral(" (") + raw(byte) + QLatin1Char(')');
     }

@@ -37,6 +37,8 @@ struct RecordField
     int width = 0;            // bytes of a text field
     QStringList choices = {}; // entry names by code, for Choice
     bool secret = false;      // PPPoEPass and TCPPass
+    // A Flag's meaning, as the record reads it (DebugOff: on when debug output is off).
+    bool (*flagOn)(const BoardConfig &record) = nullptr;
 };
 
 // The fields in record order; together they cover all 159 bytes.

@@ -54,7 +54,7 @@ void BoardDiscovery::BoardUpdate(const BoardConfig &record)
     m_collection.remove(key);
     if (!m_collection.add(key, m_session.currentRecord))
         return;
-    m_session.operationState = WriteDone;
+    m_session.operationState.set(WriteDone);
 
     // The written record may report another IP: the board leaves one group for another.
     const quint32 newIp = recordIp(m_session.currentRecord).toIPv4Address();

@@ -9,7 +9,7 @@ void SearchBoards(SessionState &session, BoardDiscovery &discovery, ConfigLink &
                   const AdapterSource &adapters)
 {
     discovery.BoardRemove();
-    session.operationState = Searching;
+    session.operationState.set(Searching);
     const QByteArray request = findRequest();
     const QList<NetworkAdapter> all = adapters.adapters();
     const QList<NetworkAdapter> searched =

@@ -1,6 +1,7 @@
 #include "ChoiceLists.h"
 
 #include "protocol/BoardConfig.h"
+#include "protocol/RecordChoices.h"
 
 namespace vorlane {
 
@@ -24,17 +25,16 @@ std::vector<ChoiceEntry> stopBitsEntries()
 
 std::vector<ChoiceEntry> flowEntries()
 {
-    return {{QStringLiteral("Nenhum"), 0},
-            {QStringLiteral("Xon/Xoff"), 1},
-            {QStringLiteral("CTS/RTS"), 2}};
+    const QStringList &names = flowNames();
+    return {{names[0], 0}, {names[1], 1}, {names[2], 2}};
 }
 
 std::vector<ChoiceEntry> parityEntries(QStringView dataBitsText)
 {
+    const QStringList &names = parityNames();
     if (dataBitsText == u"7")
-        return {{QStringLiteral("Ímpar"), 1}, {QStringLiteral("Par"), 2}};
-    return {
-        {QStringLiteral("Nenhum"), 0}, {QStringLiteral("Ímpar"), 1}, {QStringLiteral("Par"), 2}};
+        return {{names[1], 1}, {names[2], 2}};
+    return {{names[0], 0}, {names[1], 1}, {names[2], 2}};
 }
 
 } // namespace vorlane

@@ -38,16 +38,11 @@ bool select(SettingsView &view, List list, int position)
     return true;
 }
 
+// The list shows no parity other than 1 and 2 as "Nenhum".
 QString parityText(std::uint8_t parity)
 {
-    switch (parity) {
-    case 1:
-        return QStringLiteral("Ímpar");
-    case 2:
-        return QStringLiteral("Par");
-    default:
-        return QStringLiteral("Nenhum");
-    }
+    const QStringList &names = parityNames();
+    return parity == 1 || parity == 2 ? names[parity] : names[0];
 }
 
 } // namespace

@@ -141,17 +141,11 @@ FormValues SettingsEditor::values() const
     return m_view->values();
 }
 
-void SettingsEditor::focusAddressBox(QStringView objectName)
+void SettingsEditor::focusAddressBox(AddressBox box)
 {
-    for (const AddressBox box : {AddressBox::IP, AddressBox::Subnet, AddressBox::Gateway,
-                                 AddressBox::ServerIP, AddressBox::DnsServerIP}) {
-        if (addressBoxName(box) != objectName)
-            continue;
-        QLineEdit *edit = m_view->addressBox(box);
-        if (edit->isEnabled() && m_tabIndex == 1)
-            edit->setFocus();
-        return;
-    }
+    QLineEdit *edit = m_view->addressBox(box);
+    if (edit->isEnabled() && m_tabIndex == 1)
+        edit->setFocus();
 }
 
 RequestRoute SettingsEditor::route() const

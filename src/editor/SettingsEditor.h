@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RecordDisplay.h"
-#include "SettingsSource.h"
 #include "WindowControls.h"
+#include "editor/RecordDisplay.h"
+#include "editor/SettingsSource.h"
 #include "protocol/BoardConfig.h"
 #include "protocol/SessionState.h"
 
@@ -55,9 +55,9 @@ public:
     bool showRecord(const BoardConfig &record);
     FormValues values() const override;
     RequestRoute route() const override;
-    // Moves the focus to the address box of that name when it can take it: enabled, and
-    // on the tab that is shown. Every address box stands on the network tab.
-    void focusAddressBox(QStringView objectName);
+    // Moves the focus to the address box when it can take it: enabled, and on the tab that
+    // is shown. Every address box stands on the network tab.
+    void focusAddressBox(AddressBox box);
     // Moves the keyboard focus to the control at which the last display stopped, bringing
     // its tab to the front, once. Nothing after a complete display, or while the window
     // takes no input (a later call moves it then). True when the focus moved.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordDisplay.h"
-#include "SettingsReader.h"
+#include "editor/RecordDisplay.h"
+#include "editor/SettingsReader.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/BoardConfig.h"
+#include "status/AddressBox.h"
 
 #include <QString>
 #include <array>
@@ -31,15 +32,7 @@ struct FormValues
     QString tcpPassword;
 };
 
-// The address boxes that have a message of their own when they fail their check.
-enum class AddressBox
-{
-    IP,
-    Subnet,
-    Gateway,
-    ServerIP,
-    DnsServerIP,
-};
+// The address boxes (AddressBox) have a message of their own when they fail their check.
 
 struct SettingsReading
 {

@@ -18,7 +18,4 @@ public:
     virtual RequestRoute route() const = 0;
 };
 
-// The objectName of an address box, for a focus request.
-QStringView addressBoxName(AddressBox box);
-
 } // namespace vorlane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyFilterKind.h"
+#include "editor/KeyFilterKind.h"
 
 #include <QObject>
 

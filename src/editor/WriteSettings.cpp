@@ -3,31 +3,13 @@
 #include "protocol/Messages.h"
 #include "status/CommandServices.h"
 #include "status/StatusSession.h"
-#include "status/StatusTexts.h"
 
 #include <QPointer>
 
 namespace vorlane {
 
-QStringView addressBoxName(AddressBox box)
-{
-    switch (box) {
-    case AddressBox::IP:
-        return u"txtIP";
-    case AddressBox::Subnet:
-        return u"txtSubnet";
-    case AddressBox::Gateway:
-        return u"txtGW";
-    case AddressBox::ServerIP:
-        return u"txtServerIP";
-    case AddressBox::DnsServerIP:
-        return u"txt_DNS_ServerIP";
-    }
-    return {};
-}
-
 WriteSettings::WriteSettings(SessionState &session, SettingsSource &source, ConfigLink &link,
-                             CommandServices &services, QObject *parent)
+                             const CommandServices &services, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_source(source)
@@ -47,27 +29,27 @@ void WriteSettings::start()
     // current record exactly as it was.
     const SettingsReading reading = readSettings(m_source.values(), m_session.currentRecord);
     if (!reading.record) {
-        m_services.showInfo(writeFailureMessage(reading.failedBox));
+        m_services.prompts.showInfo(writeFailureMessage(reading.failedBox));
         if (reading.failedBox)
-            m_services.focusControl(addressBoxName(*reading.failedBox));
+            m_services.prompts.focusAddressBox(*reading.failedBox);
         finish(Result::Stopped);
         return;
     }
     m_session.currentRecord = *reading.record;
-    m_session.operationState = Writing;
+    m_session.operationState.set(Writing);
     const RequestRoute route = m_source.route();
     // Over the direct link, the connect event sends SETT with the current record.
     if (route.direct ? !m_link.startDirect(route.directAddress)
                      : !m_link.broadcast(settRequest(m_session.currentRecord),
                                          m_session.selectedBoardAdapter)) {
-        m_services.showInfo(QString::fromUtf16(WriteGeneralMessage));
+        m_services.prompts.showInfo(QString::fromUtf16(WriteGeneralMessage));
         finish(Result::NotSent);
         return;
     }
     m_status = std::make_unique<StatusSession>(m_session);
     m_status->ShowMsg();
     QPointer<WriteSettings> self(this);
-    m_services.runStatusWindow(*m_status, [self] {
+    m_services.display.runStatusWindow(*m_status, [self] {
         if (self)
             self->statusClosed();
     });
@@ -77,8 +59,8 @@ void WriteSettings::statusClosed()
 {
     m_outcome = m_status->text();
     m_link.closeDirect();
-    finish(m_outcome == StatusText::outcome(WriteDone, 0) ? Result::Confirmed
-                                                          : Result::Unconfirmed);
+    finish(m_status->outcome() == StatusOutcome::WriteComplete ? Result::Confirmed
+                                                               : Result::Unconfirmed);
 }
 
 void WriteSettings::finish(Result result)

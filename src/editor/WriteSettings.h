@@ -3,13 +3,13 @@
 #include "SettingsSource.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
+#include "status/CommandServices.h"
 
 #include <QObject>
 #include <memory>
 
 namespace vorlane {
 
-class CommandServices;
 class StatusSession;
 
 // The write command "Gravar". Nothing without a selected board; otherwise the settings
@@ -33,14 +33,14 @@ public:
         Stopped,
         // The request could not start.
         NotSent,
-        // The status showed "Gravação completa".
+        // The status ended in WriteComplete ("Gravação completa").
         Confirmed,
-        // The status showed "Falha ao gravar".
+        // Any other outcome ("Falha ao gravar").
         Unconfirmed,
     };
 
     WriteSettings(SessionState &session, SettingsSource &source, ConfigLink &link,
-                  CommandServices &services, QObject *parent = nullptr);
+                  const CommandServices &services, QObject *parent = nullptr);
     ~WriteSettings() override;
 
     void start();
@@ -59,7 +59,7 @@ private:
     SessionState &m_session;
     SettingsSource &m_source;
     ConfigLink &m_link;
-    CommandServices &m_services;
+    CommandServices m_services;
     std::unique_ptr<StatusSession> m_status;
     Result m_result = Result::Running;
     QString m_outcome;

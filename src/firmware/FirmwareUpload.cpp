@@ -7,15 +7,14 @@
 #include "protocol/Messages.h"
 #include "status/CommandServices.h"
 #include "status/StatusSession.h"
-#include "status/StatusTexts.h"
 
 #include <QFileInfo>
 #include <QPointer>
 
 namespace vorlane {
 
-UploadFirmware::UploadFirmware(SessionState &session, ConfigLink &link, CommandServices &services,
-                               QObject *parent)
+UploadFirmware::UploadFirmware(SessionState &session, ConfigLink &link,
+                               const CommandServices &services, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_link(link)
@@ -37,12 +36,12 @@ void UploadFirmware::start(const UploadRequest &request)
     m_request = request;
     const QString echoTarget = (request.direct ? request.directAddress : request.ipText).trimmed();
     if (echoTarget.isEmpty()) {
-        m_services.showInfo(FirmwareText::invalidAddress());
+        m_services.prompts.showInfo(FirmwareText::invalidAddress());
         finish(Result::Stopped);
         return;
     }
     QPointer<UploadFirmware> self(this);
-    m_services.sendEcho(echoTarget, [self, echoTarget](std::int32_t status) {
+    m_services.echo.sendEcho(echoTarget, [self, echoTarget](std::int32_t status) {
         if (self)
             self->echoAnswered(echoTarget, status);
     });
@@ -52,7 +51,7 @@ void UploadFirmware::echoAnswered(const QString &echoTarget, std::int32_t status
 {
     const UploadRequest &request = m_request;
     if (status != EchoStatusSuccess) {
-        m_services.showInfo(FirmwareText::unreachable(echoTarget, EchoStatusText(status)));
+        m_services.prompts.showInfo(FirmwareText::unreachable(echoTarget, EchoStatusText(status)));
         finish(Result::Stopped);
         return;
     }
@@ -63,8 +62,8 @@ void UploadFirmware::echoAnswered(const QString &echoTarget, std::int32_t status
     // Blanks around the text are no part of an address; the stream still goes to the text
     // as typed.
     if (!IsDottedAddress(request.ipText.trimmed())) {
-        m_services.showInfo(FirmwareText::invalidAddress());
-        m_services.focusControl(u"txtIP");
+        m_services.prompts.showInfo(FirmwareText::invalidAddress());
+        m_services.prompts.focusAddressBox(AddressBox::IP);
         finish(Result::Stopped);
         return;
     }
@@ -78,17 +77,17 @@ void UploadFirmware::echoAnswered(const QString &echoTarget, std::int32_t status
 bool UploadFirmware::chooseFile()
 {
     for (;;) {
-        const std::optional<QString> chosen = m_services.chooseFirmwareFile();
+        const std::optional<QString> chosen = m_services.prompts.chooseFirmwareFile();
         if (!chosen)
             return false;
         m_session.firmwareFilePath = *chosen;
         if (firmwareFileExists(m_session.firmwareFilePath))
             break;
-        m_services.showInfo(FirmwareText::missingFile(m_session.firmwareFilePath));
+        m_services.prompts.showInfo(FirmwareText::missingFile(m_session.firmwareFilePath));
     }
     // The stream's prefix cannot describe a longer file: refuse it before anything goes out.
     if (QFileInfo(m_session.firmwareFilePath).size() > MaxFirmwareLength) {
-        m_services.showInfo(FirmwareText::fileTooLarge(m_session.firmwareFilePath));
+        m_services.prompts.showInfo(FirmwareText::fileTooLarge(m_session.firmwareFilePath));
         return false;
     }
     return true;
@@ -96,7 +95,7 @@ bool UploadFirmware::chooseFile()
 
 void UploadFirmware::sendRequest()
 {
-    m_session.operationState = Uploading;
+    m_session.operationState.set(Uploading);
     m_session.directRequestSent = false;
     if (!m_request.direct) {
         // A request that cannot be sent is not reported: the board may take the stream all
@@ -114,7 +113,7 @@ void UploadFirmware::sendRequest()
         connect(&m_link, &ConfigLink::directRequestWasSent, &m_directRequest, &EventWait::end);
     m_directWait.start();
     QPointer<UploadFirmware> self(this);
-    if (m_services.waitFor(m_directRequest, [self] {
+    if (m_services.pacer.waitFor(m_directRequest, [self] {
             if (self)
                 self->directWaitOver();
         }))
@@ -137,8 +136,8 @@ void UploadFirmware::directWaitOver()
 void UploadFirmware::directRequestRefused()
 {
     m_link.closeDirect();
-    m_session.operationState = Idle;
-    m_services.showInfo(FirmwareText::directRequestRefused(m_request.directAddress));
+    m_session.operationState.set(Idle);
+    m_services.prompts.showInfo(FirmwareText::directRequestRefused(m_request.directAddress));
     finish(Result::NoDirectRequest);
 }
 
@@ -148,7 +147,7 @@ void UploadFirmware::pauseBeforeStatus()
         m_request.targetBox ? m_request.targetBox()
                             : (m_request.direct ? m_request.directAddress : m_request.ipText);
     QPointer<UploadFirmware> self(this);
-    if (m_services.pause(m_request.direct ? DirectPauseMs : BroadcastPauseMs, [self] {
+    if (m_services.pacer.pause(m_request.direct ? DirectPauseMs : BroadcastPauseMs, [self] {
             if (self)
                 self->openStatus();
         }))
@@ -158,11 +157,12 @@ void UploadFirmware::pauseBeforeStatus()
 void UploadFirmware::openStatus()
 {
     m_status = std::make_unique<StatusSession>(m_session);
-    m_sender = std::make_unique<FirmwareSender>(*m_status, m_services, m_session.firmwareFilePath);
+    m_sender =
+        std::make_unique<FirmwareSender>(*m_status, m_services.pacer, m_session.firmwareFilePath);
     connect(m_status.get(), &StatusSession::upConnected, m_sender.get(), &FirmwareSender::start);
     m_status->ShowMsg();
     QPointer<UploadFirmware> self(this);
-    m_services.runStatusWindow(*m_status, [self] {
+    m_services.display.runStatusWindow(*m_status, [self] {
         if (self)
             self->statusClosed();
     });
@@ -172,7 +172,8 @@ void UploadFirmware::statusClosed()
 {
     m_outcome = m_status->text();
     m_link.closeDirect();
-    finish(m_outcome == StatusText::outcome(UploadDone, 0) ? Result::Uploaded : Result::Failed);
+    finish(m_status->outcome() == StatusOutcome::UploadComplete ? Result::Uploaded
+                                                                : Result::Failed);
 }
 
 void UploadFirmware::finish(Result result)

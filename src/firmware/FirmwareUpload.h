@@ -2,6 +2,7 @@
 
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
+#include "status/CommandServices.h"
 #include "status/EventWait.h"
 
 #include <QObject>
@@ -12,7 +13,6 @@
 
 namespace vorlane {
 
-class CommandServices;
 class FirmwareSender;
 class StatusSession;
 
@@ -53,13 +53,13 @@ public:
         Stopped,
         // The direct link did not take the request in time.
         NoDirectRequest,
-        // The status showed "Carregamento de firmware completo".
+        // The status ended in UploadComplete ("Carregamento de firmware completo").
         Uploaded,
-        // The status showed "Falha ao carregar firmware".
+        // Any other outcome ("Falha ao carregar firmware").
         Failed,
     };
 
-    UploadFirmware(SessionState &session, ConfigLink &link, CommandServices &services,
+    UploadFirmware(SessionState &session, ConfigLink &link, const CommandServices &services,
                    QObject *parent = nullptr);
     ~UploadFirmware() override;
 
@@ -90,7 +90,7 @@ private:
 
     SessionState &m_session;
     ConfigLink &m_link;
-    CommandServices &m_services;
+    CommandServices m_services;
     UploadRequest m_request;
     // Ended by the direct request's going out, or by the give-up timer.
     EventWait m_directRequest;

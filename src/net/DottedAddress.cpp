@@ -35,4 +35,9 @@ std::optional<std::array<std::uint8_t, 4>> ParseDottedAddress(QStringView text)
     return bytes;
 }
 
+QString DottedAddressText(const std::array<std::uint8_t, 4> &bytes)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+}
+
 } // namespace vorlane

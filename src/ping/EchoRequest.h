@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EchoSocket.h"
+#include "ping/EchoSocket.h"
 
 #include <QObject>
 #include <QString>

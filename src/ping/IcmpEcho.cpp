@@ -134,11 +134,4 @@ QString EchoStatusText(std::int32_t status)
     }
 }
 
-bool StartSockets()
-{
-    return true;
-}
-
-void StopSockets() {}
-
 } // namespace vorlane

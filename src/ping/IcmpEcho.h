@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EchoSocket.h"
+#include "ping/EchoSocket.h"
 
 #include <QString>
 #include <array>
@@ -31,8 +31,5 @@ EchoIds NewEchoIds();
 
 // The user's name for an echo status.
 QString EchoStatusText(std::int32_t status);
-// The socket library needs no start on this platform: both report success.
-bool StartSockets();
-void StopSockets();
 
 } // namespace vorlane

@@ -1,5 +1,7 @@
 #include "PingHelper.h"
 
+#include "net/DottedAddress.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -49,11 +51,7 @@ bool StartEchoHelper(QProcess &helper, const std::array<std::uint8_t, 4> &addres
     const QString program = PingHelperPath();
     if (program.isEmpty())
         return false;
-    const QString dotted = QStringLiteral("%1.%2.%3.%4")
-                               .arg(address[0])
-                               .arg(address[1])
-                               .arg(address[2])
-                               .arg(address[3]);
+    const QString dotted = DottedAddressText(address);
     // It needs nothing from the environment, and gets nothing.
     helper.setProcessEnvironment(QProcessEnvironment());
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -36,8 +36,6 @@ QString replyLine(const QString &address, const EchoReply &reply)
 PingServices PingServices::system()
 {
     return {
-        &StartSockets,
-        &StopSockets,
         &SendEcho,
         [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); },
     };
@@ -66,9 +64,7 @@ PingOutcome RunPing(PingView &view, const PingServices &services, int echoCount)
     view.setTranscript(transcript);
     const bool windowOpen = view.letEventsRun();
 
-    if (!services.startSockets()) {
-        view.setTranscript(QStringLiteral("Windows Sockets not responding correctly."));
-    } else if (windowOpen) {
+    if (windowOpen) {
         int &received = outcome.received;
         int &lost = outcome.lost;
         EchoReply reply;
@@ -98,7 +94,6 @@ PingOutcome RunPing(PingView &view, const PingServices &services, int echoCount)
     }
 
     view.setInputEnabled(true);
-    services.stopSockets();
     return outcome;
 }
 

@@ -24,11 +24,9 @@ public:
     virtual bool letEventsRun() = 0;
 };
 
-// What a run uses from the outside: the socket library, the echo and the pause.
+// What a run uses from the outside: the echo and the pause.
 struct PingServices
 {
-    std::function<bool()> startSockets;
-    std::function<void()> stopSockets;
     std::function<std::int32_t(const QString &address, EchoReply &reply)> sendEcho;
     std::function<void(int milliseconds)> pause;
 
@@ -40,8 +38,8 @@ struct PingServices
 inline constexpr int PingEchoCount = 5;
 inline constexpr int PingPauseMs = 1000;
 
-// What a run came to: whether echoes went out at all (the address passed its checks and
-// the socket library started), and the replies and losses counted.
+// What a run came to: whether echoes went out at all (the address passed its checks), and
+// the replies and losses counted.
 struct PingOutcome
 {
     bool addressAccepted = false;
@@ -51,8 +49,7 @@ struct PingOutcome
 
 // One run of the ping window: checks the address, then sends echoCount echoes (the
 // window's five), each after a pause, and writes the transcript (lines joined by CR LF)
-// and its summary. Every run that starts the socket library ends it exactly once, also
-// when the window closes midway.
+// and its summary. The input comes back on also when the window closes midway.
 PingOutcome RunPing(PingView &view, const PingServices &services, int echoCount = PingEchoCount);
 
 } // namespace vorlane

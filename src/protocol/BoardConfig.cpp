@@ -1,5 +1,7 @@
 #include "BoardConfig.h"
 
+#include "net/DottedAddress.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cassert>
@@ -56,8 +58,7 @@ void BoardConfig::setAddress(int offset, const Ipv4Bytes &value)
 
 QString BoardConfig::addressText(int offset) const
 {
-    const Ipv4Bytes parts = address(offset);
-    return QStringLiteral("%1.%2.%3.%4").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]);
+    return DottedAddressText(address(offset));
 }
 
 QByteArray BoardConfig::textBytes(int offset, int width) const

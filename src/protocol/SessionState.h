@@ -12,7 +12,7 @@ namespace vorlane {
 // Nothing of it is saved.
 struct SessionState
 {
-    std::int32_t operationState = Idle;
+    OperationStateHolder operationState;
     // The record of the board that the editor holds.
     BoardConfig currentRecord;
     // Whether the editor holds a listed board at all; write and upload need it.

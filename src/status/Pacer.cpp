@@ -3,7 +3,6 @@
 #include "EventWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <limits>
@@ -23,13 +22,7 @@ bool BlockingPacer::pause(unsigned long ms, std::function<void()>)
 
 bool BlockingPacer::waitFor(EventWait &wait, std::function<void()>)
 {
-    if (wait.isEnded())
-        return true;
-    // A box that an event opens runs its own loop inside this one: quit() only marks this
-    // loop, which returns once that box has closed, so the caller never goes on under it.
-    QEventLoop loop;
-    QObject::connect(&wait, &EventWait::ended, &loop, &QEventLoop::quit);
-    loop.exec();
+    wait.run();
     return true;
 }
 

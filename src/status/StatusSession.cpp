@@ -1,6 +1,5 @@
 #include "StatusSession.h"
 
-#include "StatusTexts.h"
 #include "protocol/Messages.h"
 
 #include <QSignalBlocker>
@@ -72,6 +71,7 @@ void StatusSession::ShowMsg()
         CloseWindow();
         return;
     }
+    m_outcome.reset();
     setFinished(false);
     ten = 0;
     resetProgress();
@@ -87,7 +87,8 @@ void StatusSession::CloseWindow()
         return;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    setText(StatusText::outcome(m_session.operationState, m_session.nextRowIndex));
+    m_outcome = statusOutcome(m_session.operationState, m_session.nextRowIndex);
+    setText(StatusText::outcome(*m_outcome));
     setFinished(true);
 }
 
@@ -95,7 +96,7 @@ void StatusSession::cmdOK_Click()
 {
     if (m_unloaded || !m_finished)
         return;
-    m_session.operationState = Idle;
+    m_session.operationState.set(Idle);
     m_unloaded = true;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
@@ -174,7 +175,7 @@ void StatusSession::endOfStream()
 {
     Timer3.setEnabled(false);
     closeUp();
-    m_session.operationState = UploadDone;
+    m_session.operationState.set(UploadDone);
     ShowMsg();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "IntervalTimer.h"
+#include "StatusTexts.h"
 #include "protocol/SessionState.h"
 
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
 #include <cstdint>
+#include <optional>
 
 namespace vorlane {
 
@@ -46,6 +48,9 @@ public:
 
     // What the window shows.
     const QString &text() const { return m_text; }
+    // What the operation came to, once the outcome is on show (isFinished()); its text is
+    // text() then.
+    std::optional<StatusOutcome> outcome() const { return m_outcome; }
     // True: the Close button is on show and the progress panel hidden; false: the reverse.
     bool isFinished() const { return m_finished; }
     qint64 progressMaximum() const { return m_progressMaximum; }
@@ -105,6 +110,7 @@ private:
     QTcpSocket winsockUP;
 
     QString m_text;
+    std::optional<StatusOutcome> m_outcome;
     bool m_finished = false;
     qint64 m_progressMaximum = ProgressSteps;
     qint64 m_progressValue = 0;

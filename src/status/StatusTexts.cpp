@@ -1,27 +1,50 @@
 #include "StatusTexts.h"
 
-#include "protocol/OperationState.h"
+namespace vorlane {
 
-namespace vorlane::StatusText {
-
-QString outcome(std::int32_t operationState, std::int16_t nextRowIndex)
+StatusOutcome statusOutcome(OperationState operationState, std::int16_t nextRowIndex)
 {
     switch (operationState) {
     case Searching:
-        return nextRowIndex == 1 ? QStringLiteral("Procura sem resultados")
-                                 : QStringLiteral("Procura completa");
+        return nextRowIndex == 1 ? StatusOutcome::SearchWithoutResults
+                                 : StatusOutcome::SearchComplete;
     case Writing:
-        return QStringLiteral("Falha ao gravar");
+        return StatusOutcome::WriteFailed;
     case WriteDone:
-        return QStringLiteral("Gravação completa");
+        return StatusOutcome::WriteComplete;
     case Uploading:
-        return QStringLiteral("Falha ao carregar firmware");
+        return StatusOutcome::UploadFailed;
     case UploadDone:
-        return QStringLiteral("Carregamento de firmware completo");
+        return StatusOutcome::UploadComplete;
     case Idle:
     default:
-        return QStringLiteral("Estado inválido");
+        return StatusOutcome::InvalidState;
     }
+}
+
+} // namespace vorlane
+
+namespace vorlane::StatusText {
+
+QString outcome(StatusOutcome outcome)
+{
+    switch (outcome) {
+    case StatusOutcome::SearchWithoutResults:
+        return QStringLiteral("Procura sem resultados");
+    case StatusOutcome::SearchComplete:
+        return QStringLiteral("Procura completa");
+    case StatusOutcome::WriteFailed:
+        return QStringLiteral("Falha ao gravar");
+    case StatusOutcome::WriteComplete:
+        return QStringLiteral("Gravação completa");
+    case StatusOutcome::UploadFailed:
+        return QStringLiteral("Falha ao carregar firmware");
+    case StatusOutcome::UploadComplete:
+        return QStringLiteral("Carregamento de firmware completo");
+    case StatusOutcome::InvalidState:
+        break;
+    }
+    return QStringLiteral("Estado inválido");
 }
 
 } // namespace vorlane::StatusText

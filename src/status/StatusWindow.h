@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StatusSession.h"
+#include "status/StatusSession.h"
 
 #include <QDialog>
 #include <QFont>

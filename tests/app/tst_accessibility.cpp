@@ -141,7 +141,9 @@ void AccessibilityTest::init()
     // Informations from the fakes; the status in the real window.
     m_services = std::make_unique<FakeServices>();
     m_services->statusWindows = &m_window->windowServices();
-    m_window->setServices(m_services.get());
+    m_window->setServices(m_services->services());
+    m_window->setReplyFailureHandler(
+        [services = m_services.get()](const QString &d) { services->showReplyFailure(d); });
     m_window->load({.showSplash = false});
 }
 
@@ -422,7 +424,7 @@ void AccessibilityTest::outcomeIsAnnounced()
     QFETCH(bool, closedAfterFailure);
     QFETCH(QStringList, outcomes);
     SessionState session;
-    session.operationState = state;
+    session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = static_cast<std::int16_t>(nextRowIndex);
     StatusSession status(session);
     StatusWindow window(status);

@@ -131,7 +131,9 @@ void AdaptersLabTest::init()
     // Informations, echo and file choice from the fakes; the status in the real window.
     m_services = std::make_unique<FakeServices>();
     m_services->statusWindows = &m_window->windowServices();
-    m_window->setServices(m_services.get());
+    m_window->setServices(m_services->services());
+    m_window->setReplyFailureHandler(
+        [services = m_services.get()](const QString &d) { services->showReplyFailure(d); });
 }
 
 void AdaptersLabTest::cleanup()

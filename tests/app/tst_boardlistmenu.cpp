@@ -124,7 +124,9 @@ void TestBoardListMenu::init()
     m_suggested.clear();
     m_services = std::make_unique<vorlane::test::FakeServices>();
     m_window = std::make_unique<MainWindow>();
-    m_window->setServices(m_services.get());
+    m_window->setServices(m_services->services());
+    m_window->setReplyFailureHandler(
+        [services = m_services.get()](const QString &d) { services->showReplyFailure(d); });
     m_window->setConfigFileDialogs({
         [this](QWidget *, const QString &name) {
             m_suggested << name;

@@ -57,7 +57,8 @@ int runChild(int argc, char *argv[])
     FakeServices services;
     services.noted = say;
     services.fileAnswers.push_back(firmware.fileName());
-    window.setServices(&services);
+    window.setServices(services.services());
+    window.setReplyFailureHandler([&services](const QString &d) { services.showReplyFailure(d); });
     window.session().boardSelected = true;
     window.findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(QStringLiteral("10.77.0.11"));
     window.findChild<QCheckBox *>(QStringLiteral("chkDirect"))->setChecked(true);

@@ -5,7 +5,6 @@
 #include "FakeBoardRows.h"
 #include "LabGuard.h"
 #include "discovery/BoardSearch.h"
-#include "status/RunEventsUntil.h"
 #include "status/StatusSession.h"
 
 #include <QSignalSpy>
@@ -44,7 +43,7 @@ struct LabTool
                 int timeoutMs = 3000)
     {
         SearchBoards(session, discovery, link, route, [&] {
-            RunEventsUntil(windowDone, timeoutMs);
+            static_cast<void>(QTest::qWaitFor(windowDone, timeoutMs));
             session.operationState = Idle; // the Close button
         });
     }
@@ -322,7 +321,7 @@ void TestSearchLab::writeConfirmation()
                (direct ? !tool.link.isDirectOpen() || is(QStringLiteral("drop"))
                        : !tool.link.udpSocket().hasPendingDatagrams());
     };
-    const bool answered = RunEventsUntil(
+    const bool answered = QTest::qWaitFor(
         [&] { return tool.session.operationState == WriteDone || boardDone(); }, 3000);
     QVERIFY(answered);
     if (!confirmed)
@@ -392,7 +391,7 @@ void TestSearchLab::directRequestThatCannotStart()
         opened = true;
         StatusSession status(tool.session);
         status.ShowMsg();
-        RunEventsUntil([&] { return status.isFinished(); }, 3000);
+        static_cast<void>(QTest::qWaitFor([&] { return status.isFinished(); }, 3000));
         outcome = status.text();
         status.cmdOK_Click();
     });

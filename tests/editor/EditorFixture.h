@@ -49,8 +49,8 @@ struct EditorFixture
         editor->placeTabFrames(QRect(192, 40, 385, 361));
         editor->disableDirectAddress();
         discovery.setRowClick([this](const QString &key) { clickRow(key); });
-        services.focus = [this](QStringView name) {
-            editor->focusAddressBox(name);
+        services.focus = [this](AddressBox box) {
+            editor->focusAddressBox(box);
         };
     }
 
@@ -67,7 +67,7 @@ struct EditorFixture
     // The write command over the editor's controls, run to its end as the window does.
     WriteSettings::Result write(ConfigLink &link)
     {
-        WriteSettings command(session, *editor, link, services);
+        WriteSettings command(session, *editor, link, services.services());
         command.start();
         return command.result();
     }

@@ -53,7 +53,7 @@ public:
     // Runs the command to its end, as the window does.
     UploadFirmware::Result upload(const UploadRequest &request)
     {
-        UploadFirmware command(session, link, services);
+        UploadFirmware command(session, link, services.services());
         command.start(request);
         if (!command.isFinished()) {
             QEventLoop loop;

@@ -33,7 +33,7 @@ struct BoardUpload
     SessionState session;
     ConfigLink link{session};
     FakeServices services{100, 60000};
-    UploadFirmware command{session, link, services};
+    UploadFirmware command{session, link, services.services()};
 };
 
 } // namespace

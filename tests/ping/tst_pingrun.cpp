@@ -1,5 +1,5 @@
 // The ping window's run and the echo service's pure parts, without sockets: the run gets
-// a recording view and injected echo, pause and socket-library calls.
+// a recording view and injected echo and pause calls.
 #include "net/DottedAddress.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingRun.h"
@@ -56,17 +56,11 @@ struct FakeEchoes
 {
     QStringList log;
     std::vector<EchoReply> replies;
-    bool startResult = true;
     std::size_t next = 0;
 
     PingServices services()
     {
         return {
-            [this] {
-                log << QStringLiteral("start");
-                return startResult;
-            },
-            [this] { log << QStringLiteral("stop"); },
             [this](const QString &address, EchoReply &reply) {
                 log << QStringLiteral("echo ") + address;
                 reply = next < replies.size() ? replies[next] : EchoReply{};
@@ -98,7 +92,6 @@ private Q_SLOTS:
     void addressChecks();
     void fullRunOfReplies();
     void failedEchoesAreCountedLost();
-    void socketLibraryThatDoesNotStart();
     void windowClosedDuringRun_data();
     void windowClosedDuringRun();
 };
@@ -262,12 +255,11 @@ void TestPingRun::fullRunOfReplies()
         QStringLiteral("\r\nPacotes: Enviados = 5, Recebidos = 5, Perdidos = 0");
     QCOMPARE(view.transcript, expected);
 
-    QStringList order = {QStringLiteral("disable"), QStringLiteral("events"),
-                         QStringLiteral("start")};
+    QStringList order = {QStringLiteral("disable"), QStringLiteral("events")};
     for (int i = 0; i < 5; ++i)
         order << QStringLiteral("events") << QStringLiteral("pause 1000")
               << QStringLiteral("echo ") + a;
-    order << QStringLiteral("enable") << QStringLiteral("stop");
+    order << QStringLiteral("enable");
     QCOMPARE(echoes.log, order);
     QVERIFY(view.inputEnabled);
     QCOMPARE(view.focusCount, 0);
@@ -289,21 +281,6 @@ void TestPingRun::failedEchoesAreCountedLost()
                             "Unknown Response\r\n"
                             "Unknown Response\r\n"
                             "\r\nPacotes: Enviados = 5, Recebidos = 1, Perdidos = 4"));
-}
-
-void TestPingRun::socketLibraryThatDoesNotStart()
-{
-    FakeEchoes echoes;
-    echoes.startResult = false;
-    RecordingView view;
-    view.log = &echoes.log;
-    view.address = QStringLiteral("10.77.1.2");
-    RunPing(view, echoes.services());
-    QCOMPARE(view.transcript, QStringLiteral("Windows Sockets not responding correctly."));
-    // Ended all the same, once; no echo, no pause.
-    QCOMPARE(echoes.log, (QStringList{QStringLiteral("disable"), QStringLiteral("events"),
-                                      QStringLiteral("start"), QStringLiteral("enable"),
-                                      QStringLiteral("stop")}));
 }
 
 void TestPingRun::windowClosedDuringRun_data()
@@ -330,9 +307,7 @@ void TestPingRun::windowClosedDuringRun()
     RunPing(view, echoes.services());
 
     QCOMPARE(static_cast<int>(echoes.next), echoesSent);
-    QCOMPARE(echoes.log.count(QStringLiteral("start")), 1);
-    QCOMPARE(echoes.log.count(QStringLiteral("stop")), 1);
-    QCOMPARE(echoes.log.constLast(), QStringLiteral("stop"));
+    QCOMPARE(echoes.log.constLast(), QStringLiteral("enable"));
     QVERIFY(view.inputEnabled);
     QVERIFY(!view.transcript.contains(QStringLiteral("Pacotes")));
     QCOMPARE(view.transcript.count(QStringLiteral("Resposta de")), echoesSent);

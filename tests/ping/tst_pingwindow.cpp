@@ -21,8 +21,6 @@ namespace {
 
 struct FakeServices
 {
-    int starts = 0;
-    int stops = 0;
     int pauses = 0;
     QStringList addresses;
     std::vector<EchoReply> replies;
@@ -32,11 +30,6 @@ struct FakeServices
     PingServices services()
     {
         return {
-            [this] {
-                ++starts;
-                return true;
-            },
-            [this] { ++stops; },
             [this](const QString &address, EchoReply &reply) {
                 addresses << address;
                 const auto index = static_cast<std::size_t>(addresses.size() - 1);
@@ -170,7 +163,7 @@ void TestPingWindow::checksShowTheirTexts()
     QCOMPARE(box->hasSelectedText(), selected);
     if (selected)
         QCOMPARE(box->selectedText(), address);
-    QCOMPARE(fake.starts, 0);
+    QVERIFY(fake.addresses.isEmpty());
 }
 
 void TestPingWindow::keyFilterDiscardsLetters()
@@ -207,7 +200,7 @@ void TestPingWindow::keyFilterDiscardsLetters()
     // Text put in from code is not filtered.
     box->setText(QStringLiteral("abc"));
     QCOMPARE(box->text(), QStringLiteral("abc"));
-    QCOMPARE(fake.starts, 0);
+    QVERIFY(fake.addresses.isEmpty());
 }
 
 void TestPingWindow::enterStartsRun_data()
@@ -228,8 +221,6 @@ void TestPingWindow::enterStartsRun()
     QTest::keyClicks(box, QStringLiteral("10.77.1.2"));
     QTest::keyClick(box, static_cast<Qt::Key>(key));
     QCOMPARE(fake.addresses.size(), 5);
-    QCOMPARE(fake.starts, 1);
-    QCOMPARE(fake.stops, 1);
     QVERIFY(window.isVisible());
     QVERIFY(window.transcript().endsWith(
         QStringLiteral("Pacotes: Enviados = 5, Recebidos = 5, Perdidos = 0")));
@@ -373,8 +364,6 @@ void TestPingWindow::closingDuringRun()
     QTest::mouseClick(child<QPushButton>(window, "btnPing"), Qt::LeftButton);
 
     QCOMPARE(fake.addresses.size(), 2);
-    QCOMPARE(fake.starts, 1);
-    QCOMPARE(fake.stops, 1);
     if (closeBox) {
         QTRY_VERIFY(!window);
         return;
@@ -388,8 +377,6 @@ void TestPingWindow::closingDuringRun()
     QVERIFY(child<QPushButton>(window, "btnPing")->isEnabled());
     QTest::mouseClick(child<QPushButton>(window, "btnPing"), Qt::LeftButton);
     QCOMPARE(fake.addresses.size(), 7);
-    QCOMPARE(fake.starts, 2);
-    QCOMPARE(fake.stops, 2);
     QVERIFY(window->transcript().endsWith(QStringLiteral("Recebidos = 5, Perdidos = 0")));
     delete window;
 }

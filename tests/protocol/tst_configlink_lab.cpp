@@ -118,7 +118,7 @@ void TestConfigLinkLab::directRequestByState()
     QVERIFY2(m_sim->start(board(0, QStringLiteral("fault=silent"))),
              qPrintable(m_sim->errorString()));
     QSignalSpy sent(m_link.get(), &ConfigLink::directRequestWasSent);
-    m_session.operationState = state;
+    m_session.operationState = static_cast<OperationState>(state);
     m_session.currentRecord = editedRecord();
     m_link->startDirect(lab(0));
 

@@ -81,7 +81,7 @@ void TestStatusSession::showMsgByState()
     QFETCH(int, interval2);
 
     SessionState session;
-    session.operationState = state;
+    session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = 1;
     StatusSession status(session);
     QSignalSpy finishedSpy(&status, &StatusSession::finishedChanged);
@@ -130,7 +130,7 @@ void TestStatusSession::outcomeText()
     status.ShowMsg();
     QVERIFY(status.timer1().isRunning());
 
-    session.operationState = state;
+    session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = static_cast<std::int16_t>(nextRowIndex);
     status.CloseWindow();
     QCOMPARE(status.text(), text);
@@ -174,7 +174,7 @@ void TestStatusSession::outcomeIsWordedAfterTheInterval()
     QFETCH(QString, outcome);
 
     SessionState session;
-    session.operationState = state;
+    session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = 1;
     StatusSession status(session);
     QSignalSpy progress(&status, &StatusSession::progressChanged);

@@ -129,7 +129,7 @@ void TestStatusWindow::textsShowWhole()
     QFETCH(QString, text);
 
     SessionState session;
-    session.operationState = state;
+    session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = std::int16_t(nextRowIndex);
     StatusSession status(session);
     StatusWindow window(status);

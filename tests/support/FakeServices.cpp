@@ -1,6 +1,7 @@
 #include "FakeServices.h"
 
-#include <QEventLoop>
+#include "status/EventWait.h"
+
 #include <QTimer>
 
 namespace vorlane::test {
@@ -49,12 +50,13 @@ void FakeServices::showReplyFailure(const QString &description)
     replyFailures << description;
 }
 
-void FakeServices::focusControl(QStringView objectName)
+void FakeServices::focusAddressBox(AddressBox box)
 {
-    note(QStringLiteral("focus:") + objectName.toString());
-    focusRequests << objectName.toString();
+    const QString name = addressBoxName(box).toString();
+    note(QStringLiteral("focus:") + name);
+    focusRequests << name;
     if (focus)
-        focus(objectName);
+        focus(box);
 }
 
 void FakeServices::sendEcho(const QString &address, std::function<void(std::int32_t)> answered)
@@ -93,11 +95,9 @@ void FakeServices::runStatusWindow(StatusSession &status, std::function<void()> 
                          [closed] { QTimer::singleShot(0, closed); });
         return;
     }
-    if (!status.isUnloaded()) {
-        QEventLoop loop;
-        QObject::connect(&status, &StatusSession::unloaded, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    EventWait unloaded;
+    unloaded.endWhen(&status, &StatusSession::unloaded, [&status] { return status.isUnloaded(); });
+    unloaded.run();
     closed();
 }
 

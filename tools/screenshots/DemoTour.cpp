@@ -25,36 +25,21 @@ namespace {
 // The window's own services, but informations go to the terminal, the firmware file is the
 // demo's, and each status window is closed once its operation is finished and closeWhen (if
 // any) holds, or after ten seconds, keeping its outcome.
-class DemoServices : public CommandServices
+class DemoServices : public Prompts, public StatusDisplay
 {
 public:
-    explicit DemoServices(CommandServices &window)
+    explicit DemoServices(WindowServices &window)
         : m_window(window)
     {}
 
-    void processEvents() override { m_window.processEvents(); }
-    bool pause(unsigned long ms, std::function<void()> next) override
-    {
-        return m_window.pause(ms, std::move(next));
-    }
-    bool waitFor(EventWait &wait, std::function<void()> next) override
-    {
-        return m_window.waitFor(wait, std::move(next));
-    }
+    // The upload pings the board first, for real: the lab's root may open a raw socket.
+    CommandServices services() { return {*this, m_window.echo(), m_window.pacer(), *this}; }
+
     void showInfo(const QString &prompt) override
     {
         std::fprintf(stderr, "information box: %s\n", qPrintable(prompt));
     }
-    void showReplyFailure(const QString &description) override
-    {
-        m_window.showReplyFailure(description);
-    }
-    void focusControl(QStringView objectName) override { m_window.focusControl(objectName); }
-    // The upload pings the board first, for real: the lab's root may open a raw socket.
-    void sendEcho(const QString &address, std::function<void(std::int32_t)> answered) override
-    {
-        m_window.sendEcho(address, std::move(answered));
-    }
+    void focusAddressBox(AddressBox box) override { m_window.focusAddressBox(box); }
     std::optional<QString> chooseFirmwareFile() override { return firmwarePath; }
     void runStatusWindow(StatusSession &status, std::function<void()> closed) override
     {
@@ -81,7 +66,7 @@ public:
     QString outcome;
 
 private:
-    CommandServices &m_window;
+    WindowServices &m_window;
 };
 
 // Runs a toolbar command and returns its status window's outcome.
@@ -128,7 +113,7 @@ int runDemoTour(const QString &firmwarePath, const QString &receivedDir, const Q
     window.setExitHandler([] {});
     DemoServices services(window.windowServices());
     services.firmwarePath = firmwarePath;
-    window.setServices(&services);
+    window.setServices(services.services());
     window.load({.showSplash = false});
     window.show();
     bool ok = QTest::qWaitForWindowExposed(&window);
