@@ -20,6 +20,9 @@
 
 namespace vorlane {
 
+// How long a board that starts waiting for an answer waits for the FIND that serves it.
+constexpr int SearchSoonMs = 20;
+
 // One run: every board's state, the timers and the one search that all boards share.
 class CommissionEngine::Run : public QObject
 {
@@ -72,6 +75,10 @@ public:
         m_search.setTimerType(Qt::PreciseTimer);
         m_search.setInterval(m_engine.m_settings.searchIntervalMs);
         connect(&m_search, &QTimer::timeout, this, &Run::searchTick);
+        m_soon.setSingleShot(true);
+        m_soon.setTimerType(Qt::PreciseTimer);
+        m_soon.setInterval(SearchSoonMs);
+        connect(&m_soon, &QTimer::timeout, this, &Run::searchTick);
         connect(&m_engine.m_link, &ConfigLink::datagramReceived, this, &Run::datagram);
     }
 
@@ -304,13 +311,13 @@ private:
         needSearch();
     }
 
-    // One FIND per adapter and interval serves every board that waits for an answer.
+    // One FIND per adapter serves every board that waits for an answer. A board that starts
+    // waiting asks for one shortly rather than at the next interval: boards confirm a few
+    // milliseconds apart, and one FIND a moment later serves them all.
     void needSearch()
     {
-        if (!m_search.isActive()) {
-            m_search.start();
-            searchTick();
-        }
+        if (!m_soon.isActive())
+            m_soon.start();
     }
 
     void searchTick()
@@ -329,12 +336,15 @@ private:
         }
         if (adapters.isEmpty()) {
             m_search.stop();
+            m_soon.stop();
             finishIfDone();
             return;
         }
         ++m_searches;
         for (const int adapter : std::as_const(adapters))
             m_engine.m_link.broadcast(findRequest(), adapter);
+        m_soon.stop();
+        m_search.start();
     }
 
     void searchOver(int i)
@@ -394,6 +404,7 @@ private:
         }
         m_over = true;
         m_search.stop();
+        m_soon.stop();
         // From the event loop, also when stop() ended the last board.
         QMetaObject::invokeMethod(
             this, [engine = &m_engine] { Q_EMIT engine->finished(); }, Qt::QueuedConnection);
@@ -406,6 +417,7 @@ private:
     // Every board's latest record in this run, those outside the run too: who reports an IP.
     QHash<QString, BoardConfig> m_known;
     QTimer m_search;
+    QTimer m_soon;
     quint64 m_searches = 0;
     QElapsedTimer m_clock;
     bool m_stopping = false;

@@ -1,13 +1,18 @@
-// vorlane plan and vorlane commission against boards fresh from the factory: three boards
-// in a namespace of their own behind lab0, all reporting one address.
+// vorlane plan and vorlane commission against boards fresh from the factory: boards in a
+// namespace of their own behind lab0, all reporting one address. The first addresses of that
+// namespace hold the boards; the commissioning runs move them to the next ones.
 
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
 #include "VorlaneProcess.h"
+#include "commission/RecordChanges.h"
+#include "protocol/ReplyRecognizer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMultiHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,9 +26,27 @@ namespace {
 constexpr int Boards = 3;
 const QString Shared = u"192.168.0.10"_s;
 
+// Where the runs below start every board; it answers on none of them.
+const QString FactoryIp = u"10.77.99.99"_s;
+// The boards' own addresses come first in the namespace, the targets after them.
+constexpr int Spare = 3;
+
 QString macOf(int i)
 {
     return BoardSimProcess::defaultMac(BoardSimProcess::netBoardIp(1, i));
+}
+
+QString targetIp(int i)
+{
+    return BoardSimProcess::netBoardIp(1, Spare + i);
+}
+
+QStringList resultsOf(const QJsonObject &json)
+{
+    QStringList results;
+    for (const QJsonValue &board : json.value(u"boards").toArray())
+        results << board.toObject().value(u"result").toString();
+    return results;
 }
 
 } // namespace
@@ -37,8 +60,18 @@ private Q_SLOTS:
     void planListsEveryBoard();
     void dryRunSendsOnlyTheSearch();
     void aBadCellRefusesTheWholePlan();
+    void commissionGivesEveryBoardItsTarget();
+    void aSilentBoardFailsAloneAndTheRerunWritesOnlyIt();
+    void firmwareWithRebootAndVersion();
 
 private:
+    // Boards 0..count-1 on their own addresses, all reporting FactoryIp; extra: per-board
+    // simulator options.
+    bool startBoards(int count, const QHash<int, QString> &extra = {});
+    // The record board i reported first, from its reply to a search.
+    vorlane::BoardConfig firstReported(int i);
+    // The records the boards adopted since from, by MAC.
+    QMultiHash<QString, vorlane::BoardConfig> adoptedSince(qsizetype from);
     // Writes a plan into the scratch folder; returns its path.
     QString writePlan(const QByteArray &csv);
     // Whether every request the boards received since from was a search.
@@ -51,7 +84,8 @@ private:
 void TestVorlaneCommissionLab::initTestCase()
 {
     VORLANE_REQUIRE_LAB();
-    QVERIFY2(BoardSimProcess::netBoardIps(1).size() >= Boards, "run with lab-run --board-ns 1=3");
+    QVERIFY2(BoardSimProcess::netBoardIps(1).size() >= 2 * Spare,
+             "run with lab-run --board-ns 1=6");
     QVERIFY(QFile::exists(qEnvironmentVariable("VORLANE_CLI")));
     m_sim.setNetwork(1);
     QVERIFY2(m_sim.start({u"--lab-boards"_s, QString::number(Boards), u"--defaults"_s,
@@ -66,6 +100,44 @@ QString TestVorlaneCommissionLab::writePlan(const QByteArray &csv)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv) != csv.size())
         return {};
     return path;
+}
+
+bool TestVorlaneCommissionLab::startBoards(int count, const QHash<int, QString> &extra)
+{
+    m_sim.stop();
+    QStringList arguments{u"--defaults"_s, u"ip="_s + FactoryIp};
+    for (int i = 0; i < count; ++i)
+        arguments << u"--board"_s
+                  << BoardSimProcess::netBoardIp(1, i) +
+                         (extra.contains(i) ? u',' + extra.value(i) : QString());
+    m_sim.setNetwork(1);
+    return m_sim.start(arguments);
+}
+
+vorlane::BoardConfig TestVorlaneCommissionLab::firstReported(int i)
+{
+    const QString board = BoardSimProcess::netBoardIp(1, i);
+    for (const vorlane::test::SimLine &line :
+         m_sim.linesWhere(BoardSimProcess::match(u"send"_s, u"IMIN"_s))) {
+        if (line.value(u"board").toString() == board)
+            return vorlane::recognizeReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp,
+                                           vorlane::Searching)
+                .record;
+    }
+    return {};
+}
+
+QMultiHash<QString, vorlane::BoardConfig> TestVorlaneCommissionLab::adoptedSince(qsizetype from)
+{
+    QMultiHash<QString, vorlane::BoardConfig> adopted;
+    const QList<vorlane::test::SimLine> all = m_sim.lines();
+    for (qsizetype i = from; i < all.size(); ++i) {
+        if (all[i].value(u"event").toString() != u"adopt"_s)
+            continue;
+        if (const auto record = vorlane::BoardConfig::fromBytes(BoardSimProcess::bytes(all[i])))
+            adopted.insert(record->macText(), *record);
+    }
+    return adopted;
 }
 
 bool TestVorlaneCommissionLab::onlySearches(qsizetype from)
@@ -171,6 +243,134 @@ void TestVorlaneCommissionLab::aBadCellRefusesTheWholePlan()
     QVERIFY2(run.err.contains(QDir(m_dir.path()).filePath(u"plano.csv:3:Speed: "_s)),
              qPrintable(run.describe()));
     QVERIFY(onlySearches(from));
+    QVERIFY(m_sim.stop());
+}
+
+void TestVorlaneCommissionLab::commissionGivesEveryBoardItsTarget()
+{
+    QVERIFY2(startBoards(3), qPrintable(m_sim.errorString()));
+    // No IP cells: --ip-from numbers the rows in plan order.
+    const QString plan = writePlan(QStringLiteral("MAC;Tag;Local;Port\n%1;Bomba 1;Casa de máquinas;"
+                                                  "4101\n%2;Bomba 2;;4102\n%3;;;\n")
+                                       .arg(macOf(0), macOf(1), macOf(2))
+                                       .toUtf8());
+    const QString report = m_dir.filePath(u"relatorio.csv"_s);
+    const VorlaneRun run =
+        runVorlane({u"commission"_s, plan, u"--ip-from"_s, targetIp(0), u"--json"_s, u"--report"_s,
+                    report, u"--wait"_s, u"1500"_s, u"--reboot-wait"_s, u"5"_s},
+                   60000);
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
+    const QJsonObject json = run.json();
+    QCOMPARE(resultsOf(json), QStringList(3, u"Concluído"_s));
+    const QJsonArray boards = json.value(u"boards").toArray();
+    const QJsonArray steps{
+        QJsonObject{{u"step"_s, u"write"_s}, {u"status"_s, 0}, {u"result"_s, u"Concluído"_s}},
+        QJsonObject{{u"step"_s, u"verify"_s}, {u"status"_s, 0}, {u"result"_s, u"Concluído"_s}}};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject board = boards[i].toObject();
+        QCOMPARE(board.value(u"MAC").toString(), macOf(i));
+        QCOMPARE(board.value(u"IP").toString(), targetIp(i));
+        QCOMPARE(board.value(u"steps").toArray(), steps);
+    }
+
+    // Each board adopted one record: the one it reported, with just the plan's changes.
+    const QMultiHash<QString, vorlane::BoardConfig> adopted = adoptedSince(0);
+    for (int i = 0; i < 3; ++i) {
+        const vorlane::BoardConfig before = firstReported(i);
+        QCOMPARE(adopted.count(macOf(i)), 1);
+        QList<vorlane::FieldChange> expected{{u"IP"_s, FactoryIp, targetIp(i), false}};
+        if (i < 2)
+            expected << vorlane::FieldChange{u"Port"_s, u"4001"_s, u"410%1"_s.arg(i + 1), false};
+        QCOMPARE(vorlane::recordChanges(before, adopted.value(macOf(i))), expected);
+    }
+
+    // The report: one line per board in plan order, with the board's new address.
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines =
+        QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeFirst(),
+             u"Tag;Local;MAC;IP;Máscara;Gateway;Versão;Resultado;Detalhe;Hora"_s);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(
+        lines[0].startsWith(u"Bomba 1;Casa de máquinas;"_s + macOf(0) + u';' + targetIp(0) + u';'),
+        qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(u";Concluído;Gravados: IP, Port;"_s), qPrintable(lines[0]));
+}
+
+void TestVorlaneCommissionLab::aSilentBoardFailsAloneAndTheRerunWritesOnlyIt()
+{
+    // Board 1 drops its first three SETTs: all the run sends it.
+    QVERIFY2(startBoards(3, {{1, u"setc-skip=3"_s}}), qPrintable(m_sim.errorString()));
+    const QString plan =
+        writePlan(QStringLiteral("MAC,IP\n%1,%2\n%3,%4\n%5,%6\n")
+                      .arg(macOf(0), targetIp(0), macOf(1), targetIp(1), macOf(2), targetIp(2))
+                      .toUtf8());
+    const QStringList arguments{u"commission"_s,    plan,  u"--wait"_s, u"1500"_s,
+                                u"--reboot-wait"_s, u"5"_s};
+    const VorlaneRun first = runVorlane(arguments, 60000);
+    QCOMPARE(first.status, 5);
+    QVERIFY2(first.out.contains(macOf(1) + u"  "_s + FactoryIp.leftJustified(15) +
+                                u"  Sem confirmação\n"_s),
+             qPrintable(first.describe()));
+    QVERIFY2(first.out.contains(u"Concluídos: 2, sem alterações: 0, com falha: 1, não "
+                                u"encontrados: 0\n"_s),
+             qPrintable(first.describe()));
+
+    const qsizetype from = m_sim.lines().size();
+    const VorlaneRun again = runVorlane(arguments + QStringList{u"--json"_s}, 60000);
+    QVERIFY2(again.status == 0, qPrintable(again.describe()));
+    QCOMPARE(resultsOf(again.json()),
+             (QStringList{u"Sem alterações"_s, u"Concluído"_s, u"Sem alterações"_s}));
+    // One SETT went out, heard by every board, and only board 1 took a record.
+    QList<QByteArray> setts;
+    for (const vorlane::test::SimLine &line : m_sim.lines().mid(from)) {
+        if (BoardSimProcess::match(u"recv"_s, u"SETT"_s)(line))
+            setts << BoardSimProcess::bytes(line);
+    }
+    QCOMPARE(setts.size(), 3);
+    QCOMPARE(QSet<QByteArray>(setts.begin(), setts.end()).size(), 1);
+    const QMultiHash<QString, vorlane::BoardConfig> adopted = adoptedSince(from);
+    QCOMPARE(adopted.keys(), QStringList{macOf(1)});
+}
+
+void TestVorlaneCommissionLab::firmwareWithRebootAndVersion()
+{
+    // Board 0 comes back with the version asked for, board 1 with another, board 2 never.
+    QVERIFY2(startBoards(3, {{0, u"reboot=1,reboot-version=2.2"_s},
+                             {1, u"reboot=0.5,reboot-version=2.3"_s},
+                             {2, u"reboot=60"_s}}),
+             qPrintable(m_sim.errorString()));
+    QFile firmware(m_dir.filePath(u"fw.bin"_s));
+    QVERIFY(firmware.open(QIODevice::WriteOnly));
+    QByteArray bytes; // three chunks: two whole, one short
+    for (int i = 0; i < 2500; ++i)
+        bytes.append(static_cast<char>(i * 7));
+    QCOMPARE(firmware.write(bytes), bytes.size());
+    firmware.close();
+    const QString plan =
+        writePlan(QStringLiteral("MAC;IP;Firmware;FirmwareVersion\n"
+                                 "%1;%2;fw.bin;2.2\n%3;%4;fw.bin;2.2\n"
+                                 "%5;%6;fw.bin;2.2\n")
+                      .arg(macOf(0), targetIp(0), macOf(1), targetIp(1), macOf(2), targetIp(2))
+                      .toUtf8());
+    const VorlaneRun run = runVorlane(
+        {u"commission"_s, plan, u"--json"_s, u"--wait"_s, u"1500"_s, u"--reboot-wait"_s, u"3"_s},
+        60000);
+    QCOMPARE(run.status, 6);
+    const QJsonObject json = run.json();
+    QCOMPARE(resultsOf(json),
+             (QStringList{u"Concluído"_s, u"Versão 2.3 após o firmware, esperada 2.2"_s,
+                          u"Não voltou em 3 s após o firmware"_s}));
+    const QJsonObject done = json.value(u"boards").toArray().at(0).toObject();
+    QCOMPARE(done.value(u"versionAfter").toString(), u"2.2"_s);
+    QCOMPARE(done.value(u"steps").toArray().size(), 4);
+    // The stream went to each board's new address, whole.
+    QSet<QString> where;
+    for (const vorlane::test::SimLine &line :
+         m_sim.linesWhere(BoardSimProcess::match(u"fw-complete"_s)))
+        where.insert(line.value(u"board").toString());
+    QCOMPARE(where, QSet<QString>({targetIp(0), targetIp(1), targetIp(2)}));
     QVERIFY(m_sim.stop());
 }
 

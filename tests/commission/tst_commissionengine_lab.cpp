@@ -213,8 +213,14 @@ private Q_SLOTS:
             }));
         }
         QCOMPARE(m_sim.linesWhere(BoardSimProcess::match(QStringLiteral("adopt"))).size(), 3);
-        // One FIND per interval serves all boards: the board that stays put hears them at
-        // least half an interval apart.
+        // FINDs are shared, not one per board or per reply: the board that stays put hears
+        // them at least 15 ms apart (a board that starts waiting asks for one 20 ms later).
+        // The last board may log the search after the others have answered it.
+        const auto heardFind = [&](const SimLine &line) {
+            return BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIND"))(line) &&
+                   line.value(u"board").toString() == boardIp(3);
+        };
+        QVERIFY(m_sim.waitForCount(heardFind, 1, 5000, from));
         QList<qint64> heard;
         for (const SimLine &line :
              linesFrom(from, QStringLiteral("recv"), QStringLiteral("FIND"))) {
@@ -223,7 +229,7 @@ private Q_SLOTS:
         }
         QVERIFY(!heard.isEmpty());
         for (qsizetype i = 1; i < heard.size(); ++i)
-            QVERIFY2(heard[i] - heard[i - 1] >= 100000, "two FINDs in one interval");
+            QVERIFY2(heard[i] - heard[i - 1] >= 15000, "two FINDs at once");
     }
 
     // A board whose SETTs are lost fails alone; the re-run sends its SETT and nothing else.

@@ -1,0 +1,123 @@
+#include "CommissionRun.h"
+
+#include "Console.h"
+#include "ExitStatus.h"
+#include "UploadProgress.h"
+#include "commission/CommissionEngine.h"
+#include "commission/CommissionResults.h"
+#include "status/EventWait.h"
+
+#include <QJsonArray>
+
+namespace vorlane::cli {
+namespace {
+
+// Shows each board's step and stream on its progress row.
+class ProgressObserver : public CommissionObserver
+{
+public:
+    explicit ProgressObserver(UploadProgress &progress)
+        : m_progress(progress)
+    {}
+
+    void stepStarted(int job, CommissionStep step) override
+    {
+        m_progress.update(job, 0, 0, commissionStepText(step));
+    }
+    void stepProgress(int job, qint64 done, qint64 total) override
+    {
+        m_progress.update(job, done, total, commissionStepText(CommissionStep::Firmware));
+    }
+    void stepFinished(int, CommissionStep, const CommissionOutcome &) override {}
+    void boardFinished(int job, const CommissionOutcome &outcome) override
+    {
+        m_progress.finish(job, Console::boardText(outcome.text()), outcome.succeeded());
+    }
+
+private:
+    UploadProgress &m_progress;
+};
+
+QString rowLabel(const CommissionJob &job)
+{
+    QString label = job.reported.macText();
+    if (!job.tag.isEmpty())
+        label += QStringLiteral(" ") + Console::boardText(job.tag);
+    return label + QStringLiteral("  ") +
+           job.reported.addressText(BoardConfig::Field::IP).leftJustified(15);
+}
+
+} // namespace
+
+int runCommission(const CommissionRunRequest &request)
+{
+    CommissionEngine engine(request.link->link());
+    CommissionEngine::Settings settings;
+    settings.rebootWaitSeconds = request.rebootWaitSeconds;
+    engine.setSettings(settings);
+
+    CommissionResults results(engine);
+    results.reset(request.jobs, request.changes);
+    UploadProgress progress(request.json                  ? UploadProgress::Mode::Silent
+                            : Console::outputIsTerminal() ? UploadProgress::Mode::Bars
+                                                          : UploadProgress::Mode::Lines);
+    QList<QString> labels;
+    for (const CommissionJob &job : request.jobs)
+        labels << rowLabel(job);
+    progress.setRows(labels);
+    ProgressObserver shown(progress);
+    results.setForward(&shown);
+    engine.setObserver(&results);
+
+    // Only the engine reads the replies while it runs.
+    request.link->session().operationState.set(Idle);
+    EventWait over;
+    QObject::connect(&engine, &CommissionEngine::finished, &over, &EventWait::end);
+    if (!request.jobs.isEmpty()) {
+        engine.start(request.jobs);
+        over.run();
+    }
+    progress.flush();
+
+    for (const CommissionRunRequest::MissingRow &row : request.missing) {
+        results.addMissing(row.mac, row.tag, row.location);
+        if (!request.json)
+            Console::out(row.mac + QStringLiteral("  ") + CommissionOutcome::notFound().text() +
+                         QLatin1Char('\n'));
+    }
+
+    int status = results.status();
+    if (!request.reportPath.isEmpty()) {
+        QString error;
+        if (!saveCommissionReport(request.reportPath, results.reportRows(), &error)) {
+            Console::err(
+                QStringLiteral("vorlane %1: relatório: %2\n").arg(request.commandName, error));
+            status = std::max(status, int(BadUsage));
+        }
+    }
+
+    if (request.json) {
+        QJsonArray boards;
+        for (const CommissionBoardResult &board : results.boards()) {
+            if (board.answered)
+                boards.append(board.toJson());
+        }
+        Console::json({{QStringLiteral("command"), request.commandName},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("boards"), boards},
+                       {QStringLiteral("missing"),
+                        [&] {
+                            QJsonArray missing;
+                            for (const CommissionRunRequest::MissingRow &row : request.missing)
+                                missing.append(row.mac);
+                            return missing;
+                        }()},
+                       {QStringLiteral("unplanned"), QJsonArray::fromStringList(request.unplanned)},
+                       {QStringLiteral("warnings"), QJsonArray::fromStringList(request.warnings)}});
+    } else {
+        Console::out(results.summary() + QLatin1Char('\n'));
+    }
+    return status;
+}
+
+} // namespace vorlane::cli
