@@ -1,9 +1,11 @@
-// bench-commission: how the commissioning engine's wall time grows with the boards it
-// serves at once.
+// bench-commission: how commissioning's wall time grows with the boards it serves at once.
 //
-//     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission [--runs N]
+//     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission [--runs N] [--cli]
 //
-// Each run starts a fresh simulator in the board namespace with N boards that all report
+// With --cli each run is the real vorlane binary, `vorlane commission plan.csv --wait 1000`,
+// timed from its start to its exit, with a plan that moves every board to its target (and
+// names the firmware); it must exit 0 with every board "Concluído". Without it, the engine
+// alone: each run starts a fresh simulator in the board namespace with N boards that all report
 // one factory IP, searches through ConfigLink, and gives every board a target on a spare
 // address of the namespace (the first N addresses hold the boards, the next N the
 // targets). It times the engine from start() to finished():
@@ -20,10 +22,13 @@
 #include "protocol/SessionState.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -49,20 +54,32 @@ void waitMs(int ms)
     loop.exec();
 }
 
-// One run over count boards; the engine's wall time in milliseconds, or -1 on failure.
-double runOnce(int count, const QString &firmware)
+// The first count boards of the namespace, all reporting FactoryIp and back at once after
+// a firmware with version 2.2.
+bool startBoards(BoardSimProcess &sim, int count)
 {
     const QStringList ips = BoardSimProcess::netBoardIps(1);
-    BoardSimProcess sim;
     sim.setNetwork(1);
     QStringList arguments{QStringLiteral("--defaults"),
                           QStringLiteral("ip=%1,reboot=0,reboot-version=2.2").arg(FactoryIp)};
     for (int i = 0; i < count; ++i)
         arguments << QStringLiteral("--board") << ips[i];
-    if (!sim.start(arguments, 60000)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+    if (sim.start(arguments, 60000))
+        return true;
+    std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+    return false;
+}
+
+// One run over count boards; the engine's wall time in milliseconds, or -1 on failure. The
+// firmware, when it is to be sent, is folder's fw.bin.
+double runEngine(int count, const QString &folder, bool withFirmware)
+{
+    const QStringList ips = BoardSimProcess::netBoardIps(1);
+    const QString firmware =
+        withFirmware ? QDir(folder).filePath(QStringLiteral("fw.bin")) : QString();
+    BoardSimProcess sim;
+    if (!startBoards(sim, count))
         return -1;
-    }
     SessionState session;
     ConfigLink link(session);
     if (!link.bindUdp())
@@ -112,19 +129,65 @@ double runOnce(int count, const QString &firmware)
     return ms;
 }
 
+// One run of vorlane commission over count boards, from its start to its exit; the wall
+// time in milliseconds, or -1 on failure. The plan goes into folder, beside fw.bin.
+double runThroughBinary(int count, const QString &folder, bool withFirmware)
+{
+    const QStringList ips = BoardSimProcess::netBoardIps(1);
+    BoardSimProcess sim;
+    if (!startBoards(sim, count))
+        return -1;
+    QByteArray plan = withFirmware ? "MAC;IP;Firmware;FirmwareVersion\n" : "MAC;IP\n";
+    for (int i = 0; i < count; ++i) {
+        plan += (BoardSimProcess::defaultMac(ips[i]) + u';' + ips[count + i]).toUtf8();
+        plan += withFirmware ? ";fw.bin;2.2\n" : "\n";
+    }
+    const QString planPath = QDir(folder).filePath(QStringLiteral("plano.csv"));
+    QFile file(planPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(plan) != plan.size())
+        return -1;
+    file.close();
+
+    QProcess vorlane;
+    vorlane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer wall;
+    wall.start();
+    vorlane.start(QStringLiteral(VORLANE_CLI_PATH),
+                  {QStringLiteral("commission"), planPath, QStringLiteral("--wait"),
+                   QStringLiteral("1000"), QStringLiteral("--reboot-wait"), QStringLiteral("30")});
+    if (!vorlane.waitForFinished(300000) || vorlane.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "vorlane commission did not end\n");
+        return -1;
+    }
+    const double ms = double(wall.nsecsElapsed()) / 1e6;
+    const QString out = QString::fromUtf8(vorlane.readAllStandardOutput());
+    const QString expected =
+        QStringLiteral("Concluídos: %1, sem alterações: 0, com falha: 0, não encontrados: 0")
+            .arg(count);
+    if (vorlane.exitCode() != 0 || !out.contains(expected)) {
+        std::fprintf(stderr, "vorlane commission ended with status %d:\n%s\n", vorlane.exitCode(),
+                     qPrintable(out));
+        return -1;
+    }
+    return ms;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
+using Runner = double (*)(int count, const QString &folder, bool withFirmware);
+
 // Medians of wall(many) and wall(1); prints each run.
-std::optional<double> compare(const char *name, int many, const QString &firmware, int runs)
+std::optional<double> compare(Runner runOnce, const char *name, int many, const QString &folder,
+                              bool withFirmware, int runs)
 {
     QHash<int, QList<double>> walls;
     for (const int count : {1, many}) {
         for (int r = 0; r < runs; ++r) {
-            const double ms = runOnce(count, firmware);
+            const double ms = runOnce(count, folder, withFirmware);
             if (ms < 0)
                 return std::nullopt;
             std::printf("%s: %3d boards, run %d: %9.1f ms\n", name, count, r + 1, ms);
@@ -154,14 +217,17 @@ int main(int argc, char **argv)
     const qsizetype at = args.indexOf(QStringLiteral("--runs"));
     const int runs = at >= 0 ? std::max(1, args.value(at + 1).toInt()) : 3;
 
-    QTemporaryFile firmware;
-    if (!firmware.open())
-        return 2;
-    firmware.write(QByteArray(16 * 1024, '\x5A'));
-    firmware.flush();
+    const Runner runner = args.contains(QStringLiteral("--cli")) ? runThroughBinary : runEngine;
 
-    const auto writes = compare("writes", 100, {}, runs);
-    const auto full = compare("full", 20, firmware.fileName(), runs);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("fw.bin")));
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write(QByteArray(16 * 1024, '\x5A')) != 16 * 1024)
+        return 2;
+    file.close();
+
+    const auto writes = compare(runner, "writes", 100, folder.path(), false, runs);
+    const auto full = compare(runner, "full", 20, folder.path(), true, runs);
     if (!writes || !full)
         return 1;
     const bool met = *writes <= 1.5 && *full <= 1.1;
