@@ -15,6 +15,14 @@ using F = BoardConfig::Field;
 
 namespace {
 
+// A request that reached a board, other than the search that the test made first: that FIND
+// may be logged after the search has collected its reply, on a loaded machine.
+bool requestOtherThanSearch(const vorlane::test::SimLine &line)
+{
+    return line.value(u"event").toString() == u"recv" &&
+           line.value(u"tag").toString() != u"FIND";
+}
+
 const QString FirstBoard = QStringLiteral("10.77.0.11");
 const QString SecondBoard = QStringLiteral("10.77.0.12");
 
@@ -274,7 +282,7 @@ void TestWriteSettings::invalidAddressSendsNothing()
         QCOMPARE(m_windows, 0);
         QCOMPARE(f.session.operationState, std::int32_t(Idle));
         QCOMPARE(f.session.currentRecord, before);
-        QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 300, from));
+        QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
         QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("accept")), 0, from));
     }
 }
@@ -298,7 +306,7 @@ void TestWriteSettings::stoppedWriteLeavesRecord()
     QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
     QCOMPARE(f.session.currentRecord, before);
     QCOMPARE(f.session.operationState, std::int32_t(Idle));
-    QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 300, from));
+    QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
 
     // Put right, the same edits go out whole.
     f.box("txtDSize")->setText(QStringLiteral("32767"));
@@ -323,7 +331,7 @@ void TestWriteSettings::nothingWithoutBoard()
     QVERIFY(m_f->services.infos.isEmpty());
     QCOMPARE(m_windows, 0);
     QCOMPARE(f.session.operationState, std::int32_t(Idle));
-    QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 300, from));
+    QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
 }
 
 void TestWriteSettings::directRequestThatCannotStart_data()
@@ -359,7 +367,7 @@ void TestWriteSettings::directRequestThatCannotStart()
     if (opens)
         QCOMPARE(m_stateAtClose, std::int32_t(Writing));
     QVERIFY(!m_link->isDirectOpen());
-    QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 200, from));
+    QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 200, from));
 }
 
 QTEST_MAIN(TestWriteSettings)
