@@ -13,6 +13,8 @@
 
 namespace vorlane::cli {
 
+class CliJournal;
+
 inline constexpr int DefaultWaitMs = 1000;
 
 // One subcommand of vorlane: its options, its help and its run. The base class parses the
@@ -32,6 +34,8 @@ public:
     // Parses arguments (without the program and command names) and runs the command.
     int execute(const QStringList &arguments);
     QString helpText();
+    // The run's journal of changes; without one, the command journals nothing.
+    void setJournal(CliJournal *journal) { m_journal = journal; }
 
 protected:
     // The command's own options and positional arguments.
@@ -51,6 +55,7 @@ protected:
     // reports: reported, BoardNotFound. A board that was not found may answer late.
     int boardNotFound(const BoardLookup &lookup, int waitMs);
     bool jsonOutput() const { return m_json; }
+    CliJournal *journal() const { return m_journal; }
     void setJsonOutput(bool on) { m_json = on; }
 
     // Shared options.
@@ -102,6 +107,7 @@ protected:
 
 private:
     bool m_json = false;
+    CliJournal *m_journal = nullptr;
 };
 
 } // namespace vorlane::cli
