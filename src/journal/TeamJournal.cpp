@@ -73,7 +73,8 @@ TeamJournal::~TeamJournal()
 
 bool TeamJournal::fail(const QString &why)
 {
-    m_error = why.trimmed();
+    // The driver's text and the server's, on one line.
+    m_error = why.simplified();
     return false;
 }
 
