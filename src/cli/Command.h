@@ -3,6 +3,7 @@
 #include "BoardLink.h"
 #include "BoardSelector.h"
 #include "ExitStatus.h"
+#include "journal/JournalLocation.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -56,6 +57,8 @@ protected:
     int boardNotFound(const BoardLookup &lookup, int waitMs);
     bool jsonOutput() const { return m_json; }
     CliJournal *journal() const { return m_journal; }
+    // Where the run keeps its journal (--no-journal, VORLANE_JOURNAL, XDG_DATA_HOME).
+    JournalLocation journalLocation() const;
     void setJsonOutput(bool on) { m_json = on; }
 
     // Shared options.

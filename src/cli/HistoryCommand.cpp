@@ -1,7 +1,7 @@
 #include "HistoryCommand.h"
 
 #include "Console.h"
-#include "JournalAccess.h"
+#include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
 #include "journal/JournalReport.h"
 
@@ -84,7 +84,7 @@ int HistoryCommand::run(const QCommandLineParser &parser)
                         QStringLiteral("--since: esperado AAAA-MM-DD ou uma hora ISO 8601: \"%1\"")
                             .arg(parser.value(sinceOption())));
     }
-    const JournalAccess access = JournalAccess::open(journal());
+    const JournalAccess access = JournalAccess::open(journalLocation());
     if (!access.usable)
         return fail(JournalUnusable, access.problem);
     QList<JournalEntry> entries;

@@ -2,7 +2,7 @@
 
 #include "CliJournal.h"
 #include "Console.h"
-#include "JournalAccess.h"
+#include "journal/JournalAccess.h"
 #include "journal/TeamJournal.h"
 
 namespace vorlane::cli {
@@ -28,11 +28,10 @@ int JournalCommand::run(const QCommandLineParser &parser)
     const QStringList positional = parser.positionalArguments();
     if (positional != QStringList{QStringLiteral("sync")})
         return fail(BadUsage, QStringLiteral("indique sync (veja vorlane journal --help)"));
-    const JournalAccess access = JournalAccess::open(journal());
+    const JournalAccess access = JournalAccess::open(journalLocation());
     if (!access.usable)
         return fail(JournalUnusable, access.problem);
-    const JournalLocation location =
-        journal() ? journal()->location() : JournalLocation::fromEnvironment();
+    const JournalLocation location = journalLocation();
     if (location.teamUrl.isEmpty())
         return fail(JournalUnusable,
                     QStringLiteral("não há diário da equipe (VORLANE_TEAM_JOURNAL não está "

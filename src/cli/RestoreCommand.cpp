@@ -2,10 +2,10 @@
 
 #include "CliJournal.h"
 #include "Console.h"
-#include "JournalAccess.h"
 #include "JournaledWrite.h"
 #include "commission/CommissionOutcome.h"
 #include "commission/RecordChanges.h"
+#include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
 
 #include <QJsonArray>
@@ -89,7 +89,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     const auto options = searchOptions(parser);
     if (!options)
         return BadUsage;
-    const JournalAccess access = JournalAccess::open(journal());
+    const JournalAccess access = JournalAccess::open(journalLocation());
     if (!access.usable)
         return fail(JournalUnusable, access.problem);
 
