@@ -121,7 +121,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
         if (entry->operation == JournalEntry::Firmware)
             return fail(BadUsage, QStringLiteral("a entrada %1 é um envio de firmware, que não "
                                                  "se restaura")
-                                      .arg(entryId->toString(QUuid::WithoutBraces)));
+                                      .arg(entry->id.toString(QUuid::WithoutBraces)));
         return Success;
     };
     if (selector->isMac() || entryId) {
