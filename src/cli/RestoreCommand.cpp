@@ -7,6 +7,7 @@
 #include "commission/RecordChanges.h"
 #include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
+#include "status/StatusTexts.h"
 
 #include <QJsonArray>
 
@@ -35,12 +36,15 @@ QCommandLineOption allowDuplicateIpOption()
                                              "informa."));
 }
 
-// The latest finished entry that changed the board's record.
+// The latest finished entry that changed the board's record: one that the board confirmed
+// (a write that it did not confirm left its record as it was).
 std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries)
 {
+    const QString unconfirmed = StatusText::outcome(StatusOutcome::WriteFailed);
     for (const JournalEntry &entry : entries) {
         if (entry.finished && entry.operation != JournalEntry::Firmware &&
-            !entry.recordBefore.isEmpty() && !entry.changes().isEmpty())
+            entry.outcome != unconfirmed && !entry.recordBefore.isEmpty() &&
+            !entry.changes().isEmpty())
             return entry;
     }
     return std::nullopt;

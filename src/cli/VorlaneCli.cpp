@@ -41,7 +41,7 @@ std::vector<std::unique_ptr<Command>> commands()
 
 QString overview(const std::vector<std::unique_ptr<Command>> &all)
 {
-    QString text = QStringLiteral("Uso: vorlane [--no-journal] COMANDO [OPÇÕES]\n\n"
+    QString text = QStringLiteral("Uso: vorlane COMANDO [OPÇÕES]\n\n"
                                   "Configura Vorlanes (RS-232 para TCP/IP) pela rede local.\n\n"
                                   "Comandos:\n");
     for (const auto &command : all)
@@ -50,11 +50,12 @@ QString overview(const std::vector<std::unique_ptr<Command>> &all)
     text += QStringLiteral(
         "\nBOARD é o MAC de um Vorlane (02:1A:0B:C4:00:FF) ou o IP que ele informa.\n"
         "\"vorlane COMANDO --help\" mostra as opções de cada comando; man vorlane, o resto.\n"
-        "--no-journal: esta execução não registra nada no diário de alterações.\n\n"
+        "vorlane --no-journal COMANDO ...: esta execução não registra nada no diário de\n"
+        "alterações.\n\n"
         "Status de saída: 0 sucesso; 2 uso, valor ou arquivo inválido; 3 Vorlane não\n"
         "encontrado ou ambíguo; 4 uma verificação falhou; 5 sem confirmação do Vorlane;\n"
-        "6 falha na transferência; 7 porta UDP 5001 em uso; 8 diário de alterações\n"
-        "inutilizável (history, restore, journal sync).\n");
+        "6 falha na transferência; 7 porta UDP 5001 em uso.\n"
+        "8 (history, restore, journal sync): o diário de alterações não pode ser usado.\n");
     return text;
 }
 

@@ -309,8 +309,10 @@ std::optional<QList<JournalEntry>> LocalJournal::entries(const JournalQuery &fil
     query.prepare(sql);
     for (const QVariant &value : std::as_const(values))
         query.addBindValue(value);
-    if (!query.exec())
-        return fail(query.lastError().text()), std::nullopt;
+    if (!query.exec()) {
+        fail(query.lastError().text());
+        return std::nullopt;
+    }
     QList<JournalEntry> list;
     while (query.next())
         list.append(entryFrom(query));
@@ -325,8 +327,10 @@ std::optional<QList<LocalJournal::Unsynced>> LocalJournal::unsynced()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT %1 FROM journal WHERE revision <> synced_revision "
                                    "ORDER BY time_utc, rowid")
-                        .arg(Columns)))
-        return fail(query.lastError().text()), std::nullopt;
+                        .arg(Columns))) {
+        fail(query.lastError().text());
+        return std::nullopt;
+    }
     QList<Unsynced> list;
     while (query.next())
         list.append({entryFrom(query), query.value(20).toLongLong()});

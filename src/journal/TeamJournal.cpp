@@ -38,6 +38,11 @@ std::optional<TeamJournalAddress> TeamJournalAddress::parse(const QString &url, 
 {
     static const QRegularExpression form(
         QStringLiteral("^postgres(?:ql)?://(?:([^@/:]+)@)?([^@/:]*)(?::([0-9]{1,5}))?/([^/?#]+)$"));
+    static const QRegularExpression password(QStringLiteral("^postgres(?:ql)?://[^@/]*:[^@/]*@"));
+    if (password.match(url).hasMatch()) {
+        *error = QStringLiteral("a senha não vai no endereço: ponha-a em ~/.pgpass");
+        return std::nullopt;
+    }
     const QRegularExpressionMatch match = form.match(url);
     if (!match.hasMatch() || match.captured(2).isEmpty()) {
         *error = QStringLiteral("esperado postgresql://usuário@servidor:porta/banco");

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void unusableJournal();
     void turnedOff();
     void restoreRefusals();
+    void unconfirmedWriteIsNotUndone();
 
 private:
     QTemporaryDir m_dir;
@@ -328,6 +329,24 @@ void TestVorlaneJournalLab::restoreRefusals()
     QVERIFY2(dry.status == 0 && dry.out.contains(u"Port: 2005 → 4001"_s),
              qPrintable(dry.describe()));
     QCOMPARE(sim.linesWhere(BoardSimProcess::match(u"recv"_s, u"SETT"_s)).size(), setts);
+}
+
+void TestVorlaneJournalLab::unconfirmedWriteIsNotUndone()
+{
+    BoardSimProcess sim;
+    // The board neither takes nor answers the first SETT.
+    QVERIFY2(sim.start(boards({u"0:setc-skip=1"_s})), qPrintable(sim.errorString()));
+    QCOMPARE(runVorlane({u"write"_s, mac(0), u"--set"_s, u"Port=2001"_s}).status, 5);
+    QJsonArray entries = history();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.at(0).toObject().value(u"outcome"_s).toString(), u"Falha ao gravar"_s);
+    QVERIFY(entries.at(0).toObject().value(u"finished"_s).toBool());
+    // Nothing changed the board: nothing to restore.
+    QCOMPARE(runVorlane({u"restore"_s, mac(0), u"--dry-run"_s}).status, 2);
+    QCOMPARE(runVorlane({u"write"_s, mac(0), u"--set"_s, u"Port=2002"_s}).status, 0);
+    const VorlaneRun dry = runVorlane({u"restore"_s, mac(0), u"--dry-run"_s});
+    QVERIFY2(dry.status == 0 && dry.out.contains(u"Port: 2002 → 4001"_s),
+             qPrintable(dry.describe()));
 }
 
 QTEST_GUILESS_MAIN(TestVorlaneJournalLab)

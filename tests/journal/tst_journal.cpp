@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 using namespace vorlane;
+using namespace Qt::StringLiterals;
 using F = BoardConfig::Field;
 
 namespace {
@@ -394,6 +395,10 @@ void JournalTest::teamAddress()
     QCOMPARE(address.has_value(), valid);
     if (!valid) {
         QVERIFY(!error.isEmpty());
+        // A password is never taken from the address, and the message says where it goes.
+        QVERIFY(!error.contains(u"pw"_s));
+        if (url.contains(u":pw@"_s))
+            QVERIFY2(error.contains(u".pgpass"_s), qPrintable(error));
         return;
     }
     QTEST(address->user, "user");
