@@ -14,9 +14,13 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -52,6 +56,7 @@ private Q_SLOTS:
     void teamJournalSyncStarts();
     void historyRestoresIntoTheEditor();
     void historyDialog();
+    void commandLineReadsWhileTheWindowRuns();
 
 private:
     // Loads the window, searches, and takes the first board into the editor.
@@ -313,6 +318,30 @@ void WindowJournalTest::historyDialog()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(dialog.chosen());
     QCOMPARE(dialog.chosen()->id, write.id);
+}
+
+// The window keeps its journal open and holds UDP port 5001; vorlane history reads the same
+// journal meanwhile, and vorlane's own entries go in beside the window's.
+void WindowJournalTest::commandLineReadsWhileTheWindowRuns()
+{
+    loadAndSearch();
+    child<QLineEdit>("txtPort")->setText(u"2471"_s);
+    m_window->dispatch(QLatin1String(MainWindow::KeyWrite));
+    QCOMPARE(entries().size(), 1);
+    QProcess vorlane;
+    vorlane.start(qEnvironmentVariable("VORLANE_CLI"), {u"history"_s, FirstMac, u"--json"_s});
+    QVERIFY(vorlane.waitForFinished(20000));
+    QCOMPARE(vorlane.exitCode(), 0);
+    const QJsonObject result = QJsonDocument::fromJson(vorlane.readAllStandardOutput()).object();
+    const QJsonArray list = result.value(u"entries"_s).toArray();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).toObject().value(u"program"_s).toString(),
+             QCoreApplication::applicationName());
+    // A second write from the window goes into the journal that vorlane has just read.
+    child<QLineEdit>("txtPort")->setText(u"2472"_s);
+    m_window->dispatch(QLatin1String(MainWindow::KeyWrite));
+    QCOMPARE(entries().size(), 2);
+    QCOMPARE(m_services->infos, QStringList());
 }
 
 QTEST_MAIN(WindowJournalTest)
