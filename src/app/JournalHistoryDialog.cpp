@@ -48,6 +48,7 @@ JournalHistoryDialog::JournalHistoryDialog(const QString &mac, QList<JournalEntr
     m_restore->setEnabled(false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
     buttons->addButton(m_restore, QDialogButtonBox::ActionRole);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table, 3);
