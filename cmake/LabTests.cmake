@@ -2,6 +2,14 @@
 # that no packet of theirs can reach a real network. Plain unit tests use add_test.
 set(VORLANE_LAB_RUN ${PROJECT_SOURCE_DIR}/tools/lab/lab-run)
 
+# The journal of changes is on by default: each test keeps its own under the build folder, so
+# that no test writes into the home folder, and none inherits the user's journal settings.
+function(vorlane_test_journal_home name)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+        "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data/${name}"
+        "VORLANE_JOURNAL=" "VORLANE_TEAM_JOURNAL=")
+endfunction()
+
 # vorlane_add_lab_test(NAME <name> COMMAND <cmd> [args...] [LAB_ARGS <lab-run options>...]
 #                      [TIMEOUT <seconds>])
 function(vorlane_add_lab_test)
@@ -9,6 +17,7 @@ function(vorlane_add_lab_test)
     add_test(NAME ${ARG_NAME} COMMAND ${VORLANE_LAB_RUN} ${ARG_LAB_ARGS} -- ${ARG_COMMAND})
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS lab
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LAB_BOARD_SIM=$<TARGET_FILE:vorlane-board-sim>")
+    vorlane_test_journal_home(${ARG_NAME})
     if(ARG_TIMEOUT)
         set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     endif()
@@ -25,6 +34,7 @@ function(vorlane_add_qtest name)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        vorlane_test_journal_home(${name})
         if(ARG_TIMEOUT)
             set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
         endif()

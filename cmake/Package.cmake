@@ -15,7 +15,9 @@ set(CPACK_PACKAGE_DESCRIPTION [=[
 Vorlane boards are small gateways that carry an RS-232 serial port onto a
 TCP/IP network. This desktop tool finds the boards on the local network,
 shows and writes their network, serial-port and option settings, sends new
-firmware to a board and pings an address.
+firmware to a board and pings an address. It keeps a journal of every change
+it sends, with each board's configuration from before as a backup to restore,
+in a local SQLite file and, for a team, in a PostgreSQL server.
 
 The package also carries a simulated board for training and demonstrations
 without hardware, and a small helper that holds the cap_net_raw capability
@@ -25,11 +27,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalvor Automação Industrial <packages@kal
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so not found in the binaries: the SVG artwork's image plugin, and
-# Qt's own texts (dialog buttons, the command line's parser) in Brazilian Portuguese.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
-# setcap, for the helper's capability; metric-compatible Arial and Courier New.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin, fonts-liberation")
+# Loaded at run time, so not found in the binaries: the SVG artwork's image plugin, Qt's
+# own texts (dialog buttons, the command line's parser) in Brazilian Portuguese, and Qt SQL's
+# SQLite driver, which keeps the journal of changes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n, libqt6sql6-sqlite")
+# setcap, for the helper's capability; metric-compatible Arial and Courier New; Qt SQL's
+# PostgreSQL driver, for a team's shared journal (VORLANE_TEAM_JOURNAL).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin, fonts-liberation, libqt6sql6-psql")
 execute_process(COMMAND ${VORLANE_DPKG} --print-architecture OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_DEBIAN_FILE_NAME

@@ -7,6 +7,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev   # toolchains; clang for sanitizers and libFuzzer
     qt6-base-dev qt6-base-dev-tools libgl-dev        # Qt 6 Widgets, Network, Test; uic, moc, rcc
     qt6-svg-dev                                      # the SVG artwork of the windows
+    libqt6sql6-sqlite libqt6sql6-psql                # Qt SQL's drivers: the journal, the team's
+    postgresql                                       # a throwaway server for the team journal's test
     qt6-base-private-dev                             # the accessibility test turns Qt's on offscreen
     fonts-liberation                                 # metric-compatible Arial and Courier New
     qt6-translations-l10n                            # Qt's own texts in Brazilian Portuguese
@@ -15,8 +17,6 @@ packages=(
     dpkg-dev file binutils                           # the package: dependencies from the binaries
     lintian desktop-file-utils appstream             # checking the package, its menu entry, metainfo
     xvfb xauth                                       # running the windows without a display
-    libqt6sql6-sqlite libqt6sql6-psql                # the journal: Qt SQL's SQLite and PostgreSQL drivers
-    postgresql                                       # a throwaway server for the team journal's tests
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "BoardTree.h"
 #include "BuildInfo.h"
 #include "FirewallShortcut.h"
+#include "JournalHistoryDialog.h"
 #include "KeyboardOrder.h"
 #include "MainWindowAccessible.h"
 #include "RowActivationKeys.h"
@@ -13,11 +14,13 @@
 #include "WindowServices.h"
 #include "config/ConfigFile.h"
 #include "config/FileSaver.h"
+#include "discovery/BoardListReport.h"
 #include "discovery/BoardSearch.h"
 #include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
 #include "editor/WriteSettings.h"
 #include "firmware/FirmwareUpload.h"
+#include "journal/JournalAccess.h"
 #include "ping/PingWindow.h"
 #include "status/EventWait.h"
 #include "status/StatusSession.h"
@@ -130,7 +133,16 @@ MainWindow::MainWindow(QWidget *parent)
                          [this](const QString &key) { exportConfiguration(key); });
     m_listMenu->addEntry(QStringLiteral("Importar configuração..."),
                          [this](const QString &key) { importConfiguration(key); });
+    m_listMenu->addEntry(QStringLiteral("Histórico..."),
+                         [this](const QString &key) { showHistory(key); });
     m_listMenu->addListEntry(QStringLiteral("Salvar lista..."), [this] { saveBoardList(); });
+
+    m_journal = std::make_unique<WindowJournal>();
+    m_historyDialog = [](QWidget *owner, const QString &mac, const QList<JournalEntry> &entries) {
+        JournalHistoryDialog dialog(mac, entries, owner);
+        dialog.exec();
+        return dialog.chosen();
+    };
 }
 
 MainWindow::~MainWindow() = default;
@@ -184,6 +196,56 @@ void MainWindow::saveBoardList()
                                     .arg(QDir::toNativeSeparators(path), error));
 }
 
+void MainWindow::selectRowOf(const QString &key)
+{
+    for (int i = 1; i <= m_rows->rowCount(); ++i) {
+        if (m_rows->rowKey(i) == key)
+            m_rows->selectRow(i);
+    }
+}
+
+void MainWindow::showHistory(const QString &key)
+{
+    if (!m_discovery->collection().contains(key))
+        return;
+    JournalAccess access = JournalAccess::open(m_journal->location());
+    JournalQuery query;
+    query.boardMac = key;
+    const auto entries = access.entries(query);
+    if (!entries) {
+        services().prompts.showInfo(
+            QStringLiteral("Não foi possível ler o histórico: %1").arg(access.problem));
+        return;
+    }
+    const std::optional<JournalEntry> chosen = m_historyDialog(this, key, *entries);
+    if (chosen)
+        restoreFromEntry(key, *chosen);
+}
+
+void MainWindow::restoreFromEntry(const QString &key, const JournalEntry &entry)
+{
+    const std::optional<ConfigFileContents> file = entry.fileBefore();
+    if (!file || entry.operation == JournalEntry::Firmware)
+        return;
+    selectRowOf(key);
+    showBoard(key);
+    // The record from before, IP included; the board keeps its MAC, version and passwords.
+    m_session.currentRecord = ConfigFile::applyTemplate(*file, m_session.currentRecord, true);
+    if (m_editor->showRecord(m_session.currentRecord))
+        return;
+    services().prompts.showInfo(QString::fromUtf16(DisplayFailureMessage));
+    m_editor->focusDisplayStop();
+}
+
+void MainWindow::afterJournaledCommand(const std::optional<QUuid> &entry)
+{
+    // The status window has closed: only now may a box about the journal appear.
+    if (const auto problem = m_journal->takeProblemMessage())
+        services().prompts.showInfo(*problem);
+    if (entry)
+        m_journal->startSync();
+}
+
 void MainWindow::importConfiguration(const QString &key)
 {
     if (!m_discovery->collection().contains(key))
@@ -192,10 +254,7 @@ void MainWindow::importConfiguration(const QString &key)
     if (path.isEmpty())
         return;
     // The row goes into the editor exactly as a click takes it there.
-    for (int i = 1; i <= m_rows->rowCount(); ++i) {
-        if (m_rows->rowKey(i) == key)
-            m_rows->selectRow(i);
-    }
+    selectRowOf(key);
     showBoard(key);
     const ConfigFileReading reading = ConfigFile::load(path);
     if (!reading.contents) {
@@ -304,20 +363,38 @@ void MainWindow::SearchBoards()
 
 void MainWindow::writeSettings()
 {
+    const auto entry =
+        m_journal->beginWrite(m_session, m_editor->values(),
+                              adapterText(m_discovery->origin(m_session.currentRecord.macText())));
     WriteSettings command(m_session, *m_editor, m_link, services());
     command.start();
     waitUntilFinished(command);
+    const WriteSettings::Result result = command.result();
+    m_journal->finish(entry,
+                      result == WriteSettings::Result::Confirmed ||
+                          result == WriteSettings::Result::Unconfirmed,
+                      command.outcomeText());
+    afterJournaledCommand(entry);
 }
 
 void MainWindow::uploadFirmware()
 {
     const RequestRoute route = m_editor->route();
+    const auto entry = m_journal->beginUpload(
+        m_session, adapterText(m_discovery->origin(m_session.currentRecord.macText())));
     UploadFirmware command(m_session, m_link, services());
     command.start({route.direct, route.directAddress, m_editor->ipBox()->text(),
                    [this, direct = route.direct] {
                        return direct ? m_editor->route().directAddress : m_editor->ipBox()->text();
                    }});
     waitUntilFinished(command);
+    // A check or a cancelled choice stops the upload before anything is sent.
+    const bool sent = command.result() != UploadFirmware::Result::Stopped;
+    QString outcome = command.outcomeText();
+    if (outcome.isEmpty() && sent)
+        outcome = QStringLiteral("Falha ao carregar firmware");
+    m_journal->finish(entry, sent, outcome, sent ? m_session.firmwareFilePath : QString());
+    afterJournaledCommand(entry);
 }
 
 void MainWindow::showPing()

@@ -4,6 +4,7 @@
 #include "BoardListView.h"
 #include "ConfigFileDialogs.h"
 #include "WindowServices.h"
+#include "app/WindowJournal.h"
 #include "discovery/BoardDiscovery.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
@@ -72,6 +73,12 @@ public:
     // The file dialogs of the board list's menu; tests replace them.
     void setConfigFileDialogs(ConfigFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
     BoardListMenu &boardListMenu() { return *m_listMenu; }
+    // "Histórico...": shows a board's entries and gives the one whose record from before the
+    // user wants back, if any. Tests replace the dialog.
+    using HistoryDialog = std::function<std::optional<JournalEntry>(
+        QWidget *owner, const QString &mac, const QList<JournalEntry> &entries)>;
+    void setHistoryDialog(HistoryDialog dialog) { m_historyDialog = std::move(dialog); }
+    WindowJournal &journal() { return *m_journal; }
 
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
@@ -91,6 +98,13 @@ private:
     void exitProgram();
     void exportConfiguration(const QString &key);
     void importConfiguration(const QString &key);
+    void showHistory(const QString &key);
+    // Takes the row into the editor as a click does and fills the tabs with the entry's
+    // record from before, IP included, as the import fills them.
+    void restoreFromEntry(const QString &key, const JournalEntry &entry);
+    // After a command: the journal's failure box, then the team journal's sync.
+    void afterJournaledCommand(const std::optional<QUuid> &entry);
+    void selectRowOf(const QString &key);
     // "Salvar lista...": the list as CSV, for the commissioning report.
     void saveBoardList();
 
@@ -105,6 +119,8 @@ private:
     std::function<void(const QString &)> m_replyFailure;
     std::unique_ptr<BoardListMenu> m_listMenu;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
+    std::unique_ptr<WindowJournal> m_journal;
+    HistoryDialog m_historyDialog;
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.

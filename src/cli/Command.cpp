@@ -1,5 +1,6 @@
 #include "Command.h"
 
+#include "CliJournal.h"
 #include "Console.h"
 #include "config/RecordFields.h"
 #include "config/SettingAssignment.h"
@@ -168,6 +169,11 @@ int Command::execute(const QStringList &arguments)
         return Success;
     }
     return run(parser);
+}
+
+JournalLocation Command::journalLocation() const
+{
+    return m_journal ? m_journal->location() : JournalLocation::fromEnvironment();
 }
 
 int Command::fail(int status, const QString &message)

@@ -3,6 +3,7 @@
 #include "BoardLink.h"
 #include "BoardSelector.h"
 #include "ExitStatus.h"
+#include "journal/JournalLocation.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -12,6 +13,8 @@
 #include <optional>
 
 namespace vorlane::cli {
+
+class CliJournal;
 
 inline constexpr int DefaultWaitMs = 1000;
 
@@ -32,6 +35,8 @@ public:
     // Parses arguments (without the program and command names) and runs the command.
     int execute(const QStringList &arguments);
     QString helpText();
+    // The run's journal of changes; without one, the command journals nothing.
+    void setJournal(CliJournal *journal) { m_journal = journal; }
 
 protected:
     // The command's own options and positional arguments.
@@ -51,6 +56,9 @@ protected:
     // reports: reported, BoardNotFound. A board that was not found may answer late.
     int boardNotFound(const BoardLookup &lookup, int waitMs);
     bool jsonOutput() const { return m_json; }
+    CliJournal *journal() const { return m_journal; }
+    // Where the run keeps its journal (--no-journal, VORLANE_JOURNAL, XDG_DATA_HOME).
+    JournalLocation journalLocation() const;
     void setJsonOutput(bool on) { m_json = on; }
 
     // Shared options.
@@ -102,6 +110,7 @@ protected:
 
 private:
     bool m_json = false;
+    CliJournal *m_journal = nullptr;
 };
 
 } // namespace vorlane::cli

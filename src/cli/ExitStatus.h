@@ -6,12 +6,13 @@ namespace vorlane::cli {
 enum ExitStatus : int
 {
     Success = 0,
-    BadUsage = 2,       // bad usage, bad value or bad file
-    BoardNotFound = 3,  // no such board, or two boards report the same IP
-    CheckFailed = 4,    // a check failed, the echo check included
-    NoConfirmation = 5, // the board did not confirm
-    TransferFailed = 6, // a transfer failed
-    PortBusy = 7,       // local UDP port 5001 is taken
+    BadUsage = 2,        // bad usage, bad value or bad file
+    BoardNotFound = 3,   // no such board, or two boards report the same IP
+    CheckFailed = 4,     // a check failed, the echo check included
+    NoConfirmation = 5,  // the board did not confirm
+    TransferFailed = 6,  // a transfer failed
+    PortBusy = 7,        // local UDP port 5001 is taken
+    JournalUnusable = 8, // the journal of changes cannot be opened or read
 };
 
 } // namespace vorlane::cli

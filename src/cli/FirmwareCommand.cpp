@@ -1,9 +1,11 @@
 #include "FirmwareCommand.h"
 
+#include "CliJournal.h"
 #include "Console.h"
 #include "ConsoleServices.h"
 #include "UploadProgress.h"
 #include "config/FileTrust.h"
+#include "discovery/BoardListReport.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareUpload.h"
 #include "status/EventWait.h"
@@ -27,6 +29,7 @@ struct BoardUpload
     std::unique_ptr<UploadFirmware> command;
     int status = Success;
     QString outcome;
+    QUuid entry;
 };
 
 // A message on one line: its lines joined, without the rule of the unreachable message.
@@ -148,6 +151,21 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                       upload->board.addressText(BoardConfig::Field::IP).leftJustified(15);
     progress.setRows(labels);
 
+    // Every board's intent in one transaction, before any request goes out.
+    if (journal()) {
+        const auto firmware = JournalFirmware::fromFile(file);
+        QList<JournalEntry> intents;
+        for (const auto &upload : uploads) {
+            JournalEntry entry = JournalEntry::create(JournalEntry::Firmware);
+            entry.setRecordBefore(upload->board);
+            entry.adapter = adapterText(link.discovery().origin(upload->board.macText()));
+            entry.firmware = firmware;
+            upload->entry = entry.id;
+            intents << entry;
+        }
+        journal()->begin(name(), intents);
+    }
+
     EventWait allDone;
     int running = 0;
     for (std::size_t i = 0; i < uploads.size(); ++i) {
@@ -170,6 +188,13 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 if (done.outcome.isEmpty())
                     done.outcome = done.services->messages().join(QLatin1Char('\n'));
                 done.outcome.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                if (journal()) {
+                    // A check that stopped the upload sent nothing to the board.
+                    if (done.command->result() == UploadFirmware::Result::Stopped)
+                        journal()->discard(name(), done.entry);
+                    else
+                        journal()->complete(name(), done.entry, {done.outcome, false, {}});
+                }
                 progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
                                 done.status == Success);
                 if (--running == 0)

@@ -1,13 +1,17 @@
 #include "VorlaneCli.h"
 
 #include "BuildInfo.h"
+#include "CliJournal.h"
 #include "CommissionCommand.h"
 #include "Console.h"
 #include "ExitStatus.h"
 #include "ExportCommand.h"
 #include "FirmwareCommand.h"
+#include "HistoryCommand.h"
+#include "JournalCommand.h"
 #include "PingCommand.h"
 #include "PlanCommand.h"
+#include "RestoreCommand.h"
 #include "SearchCommand.h"
 #include "ShowCommand.h"
 #include "WriteCommand.h"
@@ -29,6 +33,9 @@ std::vector<std::unique_ptr<Command>> commands()
     all.push_back(std::make_unique<PingCommand>());
     all.push_back(std::make_unique<PlanCommand>());
     all.push_back(std::make_unique<CommissionCommand>());
+    all.push_back(std::make_unique<HistoryCommand>());
+    all.push_back(std::make_unique<RestoreCommand>());
+    all.push_back(std::make_unique<JournalCommand>());
     return all;
 }
 
@@ -42,18 +49,28 @@ QString overview(const std::vector<std::unique_ptr<Command>> &all)
             QStringLiteral("  %1%2\n").arg(command->name().leftJustified(12), command->summary());
     text += QStringLiteral(
         "\nBOARD é o MAC de um Vorlane (02:1A:0B:C4:00:FF) ou o IP que ele informa.\n"
-        "\"vorlane COMANDO --help\" mostra as opções de cada comando; man vorlane, o resto.\n\n"
+        "\"vorlane COMANDO --help\" mostra as opções de cada comando; man vorlane, o resto.\n"
+        "vorlane --no-journal COMANDO ...: esta execução não registra nada no diário de\n"
+        "alterações.\n\n"
         "Status de saída: 0 sucesso; 2 uso, valor ou arquivo inválido; 3 Vorlane não\n"
         "encontrado ou ambíguo; 4 uma verificação falhou; 5 sem confirmação do Vorlane;\n"
-        "6 falha na transferência; 7 porta UDP 5001 em uso.\n");
+        "6 falha na transferência; 7 porta UDP 5001 em uso.\n"
+        "8 (history, restore, journal sync): o diário de alterações não pode ser usado.\n");
     return text;
 }
 
 } // namespace
 
-int runVorlane(const QStringList &arguments)
+int runVorlane(const QStringList &given)
 {
     const auto all = commands();
+    // Global options stand before the command.
+    QStringList arguments = given;
+    bool noJournal = false;
+    while (arguments.value(1) == QLatin1String("--no-journal")) {
+        noJournal = true;
+        arguments.removeAt(1);
+    }
     const QString first = arguments.value(1);
     if (first.isEmpty()) {
         Console::err(overview(all));
@@ -72,8 +89,13 @@ int runVorlane(const QStringList &arguments)
         return Success;
     }
     for (const auto &command : all) {
-        if (command->name() == first)
-            return command->execute(arguments.mid(2));
+        if (command->name() != first)
+            continue;
+        CliJournal journal(noJournal);
+        command->setJournal(&journal);
+        const int status = command->execute(arguments.mid(2));
+        journal.syncAtEnd(command->name());
+        return status;
     }
     Console::err(
         QStringLiteral("vorlane: comando desconhecido \"%1\" (veja vorlane --help)\n").arg(first));

@@ -1,33 +1,15 @@
 #include "WriteCommand.h"
 
+#include "CliJournal.h"
 #include "Console.h"
-#include "ConsoleServices.h"
+#include "JournaledWrite.h"
 #include "config/SettingAssignment.h"
 #include "config/WritePreparation.h"
-#include "editor/SettingsSource.h"
-#include "editor/WriteSettings.h"
-#include "status/EventWait.h"
 
 #include <algorithm>
 
 namespace vorlane::cli {
 namespace {
-
-// The controls as the preparation left them, and where the request goes.
-class PreparedSettings : public SettingsSource
-{
-public:
-    PreparedSettings(FormValues values, const std::optional<QString> &direct)
-        : m_values(std::move(values))
-        , m_route{direct.has_value(), direct.value_or(QString())}
-    {}
-    FormValues values() const override { return m_values; }
-    RequestRoute route() const override { return m_route; }
-
-private:
-    FormValues m_values;
-    RequestRoute m_route;
-};
 
 QCommandLineOption fromOption()
 {
@@ -182,25 +164,17 @@ int WriteCommand::run(const QCommandLineParser &parser)
                            .arg(*other, preparation.record->addressText(BoardConfig::Field::IP))}
                 .message());
 
-    // The window's write command runs on what the controls would hold, with the board taken
-    // as its row's click takes it: a broadcast then leaves through the adapter it answered on.
-    SessionState &session = link.session();
-    link.discovery().TakeBoard(board->macText());
-    session.currentRecord = preparation.current;
-    PreparedSettings source(preparation.values, options->direct);
-    ConsoleServices services;
-    WriteSettings command(session, source, link.link(), services.services());
-    command.start();
-    EventWait over;
-    over.endWhen(&command, &WriteSettings::finished, [&command] { return command.isFinished(); });
-    over.run();
-    if (command.result() == WriteSettings::Result::NotSent)
+    const WriteRun run = runJournaledWrite(link, *board, preparation, options->direct, journal(),
+                                           name(), JournalEntry::Write);
+    if (run.result == WriteSettings::Result::NotSent)
         return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
-    if (command.result() == WriteSettings::Result::Stopped)
-        return fail(BadUsage, services.messages().join(QLatin1Char(' ')));
-    const bool confirmed = command.result() == WriteSettings::Result::Confirmed;
+    if (run.result == WriteSettings::Result::Stopped)
+        return fail(BadUsage, run.messages.join(QLatin1Char(' ')));
+    const bool confirmed = run.result == WriteSettings::Result::Confirmed;
     const int result = confirmed ? Success : NoConfirmation;
-    const QString text = command.outcomeText();
+    const QString text = run.outcome;
+    if (run.entry)
+        journal()->complete(name(), *run.entry, {text, false, {}});
     if (jsonOutput())
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), result},

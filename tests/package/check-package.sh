@@ -35,6 +35,17 @@ check_contents() {
     lintian --fail-on error --display-info --tag-display-limit 0 "$deb" \
         || fail "lintian reports errors"
 
+    echo "== Qt SQL's drivers, plugins that the computed dependencies cannot see"
+    local depends recommends
+    depends=$(sed -n 's/^Depends: //p' "$work/control/control")
+    recommends=$(sed -n 's/^Recommends: //p' "$work/control/control")
+    grep -qE '(^|[ ,])libqt6sql6-sqlite([ ,(]|$)' <<<"$depends" \
+        || fail "Depends lacks libqt6sql6-sqlite (the journal's driver): $depends"
+    grep -qE '(^|[ ,])libqt6sql6-psql([ ,(]|$)' <<<"$recommends" \
+        || fail "Recommends lacks libqt6sql6-psql (the team journal's driver): $recommends"
+    echo "Depends: $depends"
+    echo "Recommends: $recommends"
+
     echo "== desktop-file-validate, appstreamcli"
     local desktop metainfo
     desktop=$(echo "$root"/usr/share/applications/*.desktop)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/SettingsReader.h"
+#include "journal/JournalRecorder.h"
+#include "protocol/SessionState.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace vorlane {
+
+// The window's journal around "Gravar" and "Firmware": the intent stored before the command's
+// first step, the outcome after its status window has closed, so that the window's timing is
+// the command's own. A journal that fails is told once per run, in a box after the status
+// window; with a team journal, each command ends by starting `vorlane journal sync` on its
+// own, so that the window never waits on the network.
+class WindowJournal
+{
+public:
+    // Starts a program detached, without a shell; false when it could not start.
+    using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+    explicit WindowJournal(JournalLocation location = JournalLocation::fromEnvironment());
+
+    const JournalLocation &location() const { return m_recorder.location(); }
+
+    // The write's intent with the record it will send, read from the controls as the write
+    // reads them. None when the write will send nothing (no board selected, a value its
+    // checks refuse) or the journal failed.
+    std::optional<QUuid> beginWrite(const SessionState &session, const FormValues &values,
+                                    const QString &adapter);
+    // The upload's intent with the board's record; the file follows with the outcome.
+    std::optional<QUuid> beginUpload(const SessionState &session, const QString &adapter);
+    // After the status window has closed: the outcome, or, when nothing went out, the intent
+    // dropped. firmwarePath: the file an upload sent.
+    void finish(const std::optional<QUuid> &entry, bool sent, const QString &outcome,
+                const QString &firmwarePath = {});
+
+    // The box's text when the journal failed during this run; once.
+    std::optional<QString> takeProblemMessage();
+    // After a command that stored an entry, with a team journal: `vorlane journal sync`,
+    // the program next to the window's own.
+    void startSync();
+    void setStarter(Starter starter) { m_starter = std::move(starter); }
+    static QString syncProgram();
+
+private:
+    JournalRecorder m_recorder;
+    Starter m_starter;
+};
+
+} // namespace vorlane

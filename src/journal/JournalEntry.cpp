@@ -1,0 +1,140 @@
+#include "JournalEntry.h"
+
+#include "BuildInfo.h"
+#include "config/RecordFields.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace vorlane {
+namespace {
+
+QString loginName()
+{
+    // The account, not $USER: the environment is the user's to change.
+    if (const passwd *entry = getpwuid(getuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(getuid());
+}
+
+QString valueText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+bool secretDiffers(const BoardConfig &a, const BoardConfig &b, const RecordField &field)
+{
+    const int size = recordFieldSize(field);
+    for (int i = field.offset; i < field.offset + size; ++i) {
+        if (a.byte(i) != b.byte(i))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString JournalChange::text() const
+{
+    if (secret)
+        return QStringLiteral("%1: (alterada)").arg(field);
+    return QStringLiteral("%1: %2 → %3").arg(field, valueText(before), valueText(after));
+}
+
+QJsonObject JournalChange::toJson() const
+{
+    if (secret)
+        return {{QStringLiteral("field"), field},
+                {QStringLiteral("before"), QJsonValue::Null},
+                {QStringLiteral("after"), QStringLiteral("(alterada)")}};
+    return {{QStringLiteral("field"), field},
+            {QStringLiteral("before"), before},
+            {QStringLiteral("after"), after}};
+}
+
+std::optional<JournalFirmware> JournalFirmware::fromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return JournalFirmware{QFileInfo(path).fileName(), file.size(),
+                           QString::fromLatin1(hash.result().toHex())};
+}
+
+JournalEntry JournalEntry::create(const QString &operation)
+{
+    JournalEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.timeUtc = QDateTime::currentDateTimeUtc();
+    entry.userName = loginName();
+    entry.hostName = QSysInfo::machineHostName();
+    entry.program = QCoreApplication::applicationName();
+    entry.programVersion = QStringLiteral("%1.%2.%3")
+                               .arg(build::VersionMajor)
+                               .arg(build::VersionMinor)
+                               .arg(build::VersionRevision);
+    entry.operation = operation;
+    return entry;
+}
+
+void JournalEntry::setRecords(const BoardConfig &before, const BoardConfig &sent)
+{
+    setRecordBefore(before);
+    recordSent = ConfigFile::recordObject(sent, false);
+    secretsChanged.clear();
+    for (const RecordField &field : recordFields()) {
+        if (field.secret && secretDiffers(before, sent, field))
+            secretsChanged << QLatin1String(field.name);
+    }
+}
+
+void JournalEntry::setRecordBefore(const BoardConfig &before)
+{
+    recordBefore = ConfigFile::recordObject(before, false);
+    boardMac = before.macText();
+}
+
+QList<JournalChange> JournalEntry::changes() const
+{
+    QList<JournalChange> list;
+    if (recordSent.isEmpty())
+        return list;
+    for (const RecordField &field : recordFields()) {
+        const QString name = QLatin1String(field.name);
+        if (field.secret) {
+            if (secretsChanged.contains(name))
+                list.append({name, QJsonValue::Null, QJsonValue::Null, true});
+            continue;
+        }
+        const QJsonValue before = recordBefore.value(name);
+        const QJsonValue after = recordSent.value(name);
+        if (before != after)
+            list.append({name, before, after, false});
+    }
+    return list;
+}
+
+std::optional<ConfigFileContents> JournalEntry::fileBefore() const
+{
+    if (recordBefore.isEmpty())
+        return std::nullopt;
+    const QJsonObject document{{QStringLiteral("format"), QLatin1String(ConfigFile::FormatName)},
+                               {QStringLiteral("version"), ConfigFile::FormatVersion},
+                               {QStringLiteral("record"), recordBefore}};
+    return ConfigFile::fromJson(QJsonDocument(document).toJson()).contents;
+}
+
+} // namespace vorlane

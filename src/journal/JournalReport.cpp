@@ -1,0 +1,114 @@
+#include "JournalReport.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+namespace vorlane::JournalReport {
+namespace {
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString operationText(const QString &operation)
+{
+    if (operation == JournalEntry::Write)
+        return QStringLiteral("Gravação");
+    if (operation == JournalEntry::Firmware)
+        return QStringLiteral("Firmware");
+    if (operation == JournalEntry::Restore)
+        return QStringLiteral("Restauração");
+    return operation;
+}
+
+QString resultText(const JournalEntry &entry)
+{
+    if (!entry.finished)
+        return QStringLiteral("Inacabada (o pedido saiu e o resultado não veio)");
+    return entry.outcome;
+}
+
+QString localTimeText(const JournalEntry &entry)
+{
+    return entry.timeUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString userText(const JournalEntry &entry)
+{
+    return entry.userName + QLatin1Char('@') + entry.hostName;
+}
+
+QStringList detailLines(const JournalEntry &entry)
+{
+    QStringList lines;
+    for (const JournalChange &change : entry.changes())
+        lines << change.text();
+    if (entry.firmware)
+        lines << QStringLiteral("Firmware: %1 (%2 bytes, SHA-256 %3)")
+                     .arg(entry.firmware->name)
+                     .arg(entry.firmware->size)
+                     .arg(entry.firmware->sha256);
+    return lines;
+}
+
+QJsonObject toJson(const JournalEntry &entry)
+{
+    QJsonArray changes;
+    for (const JournalChange &change : entry.changes())
+        changes.append(change.toJson());
+    QJsonValue firmware = QJsonValue::Null;
+    if (entry.firmware)
+        firmware = QJsonObject{{QStringLiteral("name"), entry.firmware->name},
+                               {QStringLiteral("size"), entry.firmware->size},
+                               {QStringLiteral("sha256"), entry.firmware->sha256}};
+    return {{QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("time"), entry.timeUtc.toUTC().toString(Qt::ISODateWithMs)},
+            {QStringLiteral("operation"), entry.operation},
+            {QStringLiteral("MAC"), entry.boardMac},
+            {QStringLiteral("user"), entry.userName},
+            {QStringLiteral("host"), entry.hostName},
+            {QStringLiteral("program"), entry.program},
+            {QStringLiteral("programVersion"), entry.programVersion},
+            {QStringLiteral("adapter"), entry.adapter},
+            {QStringLiteral("outcome"),
+             entry.finished ? QJsonValue(entry.outcome) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("finished"), entry.finished},
+            {QStringLiteral("verified"), entry.verified},
+            {QStringLiteral("changes"), changes},
+            {QStringLiteral("firmware"), firmware}};
+}
+
+QByteArray toCsv(const QList<JournalEntry> &entries)
+{
+    QString text = QStringLiteral(
+        "Hora;Operação;MAC;Usuário;Computador;Programa;Resultado;Concluída;Verificada;"
+        "Alterações;Id\r\n");
+    for (const JournalEntry &entry : entries) {
+        const QStringList row{entry.timeUtc.toUTC().toString(Qt::ISODate),
+                              entry.operation,
+                              entry.boardMac,
+                              entry.userName,
+                              entry.hostName,
+                              entry.program + QLatin1Char(' ') + entry.programVersion,
+                              entry.outcome,
+                              entry.finished ? QStringLiteral("sim") : QStringLiteral("não"),
+                              entry.verified ? QStringLiteral("sim") : QStringLiteral("não"),
+                              detailLines(entry).join(QLatin1Char('\n')),
+                              entry.id.toString(QUuid::WithoutBraces)};
+        QStringList fields;
+        for (const QString &field : row)
+            fields << csvField(field);
+        text += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace vorlane::JournalReport
