@@ -1,6 +1,11 @@
 // bench-commission: how commissioning's wall time grows with the boards it serves at once.
 //
 //     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission [--runs N] [--cli]
+//     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission --journal [--runs
+//     N]
+//
+// With --journal it runs `vorlane commission` on 100 boards (writes only) with the journal of
+// changes and with --no-journal, alternating, and compares the medians (goal: at most 1.05).
 //
 // With --cli each run is the real vorlane binary, `vorlane commission plan.csv --wait 1000`,
 // timed from its start to its exit, with a plan that moves every board to its target (and
@@ -28,6 +33,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -130,8 +136,9 @@ double runEngine(int count, const QString &folder, bool withFirmware)
 }
 
 // One run of vorlane commission over count boards, from its start to its exit; the wall
-// time in milliseconds, or -1 on failure. The plan goes into folder, beside fw.bin.
-double runThroughBinary(int count, const QString &folder, bool withFirmware)
+// time in milliseconds, or -1 on failure. The plan goes into folder, beside fw.bin, and so
+// does the journal of changes unless journal is false (--no-journal).
+double runBinary(int count, const QString &folder, bool withFirmware, bool journal)
 {
     const QStringList ips = BoardSimProcess::netBoardIps(1);
     BoardSimProcess sim;
@@ -152,9 +159,17 @@ double runThroughBinary(int count, const QString &folder, bool withFirmware)
     vorlane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer wall;
     wall.start();
-    vorlane.start(QStringLiteral(VORLANE_CLI_PATH),
-                  {QStringLiteral("commission"), planPath, QStringLiteral("--wait"),
-                   QStringLiteral("1000"), QStringLiteral("--reboot-wait"), QStringLiteral("30")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORLANE_JOURNAL"),
+                       QDir(folder).filePath(QStringLiteral("journal.sqlite")));
+    environment.remove(QStringLiteral("VORLANE_TEAM_JOURNAL"));
+    vorlane.setProcessEnvironment(environment);
+    QStringList arguments{QStringLiteral("commission"),    planPath,
+                          QStringLiteral("--wait"),        QStringLiteral("1000"),
+                          QStringLiteral("--reboot-wait"), QStringLiteral("30")};
+    if (!journal)
+        arguments.prepend(QStringLiteral("--no-journal"));
+    vorlane.start(QStringLiteral(VORLANE_CLI_PATH), arguments);
     if (!vorlane.waitForFinished(300000) || vorlane.exitStatus() != QProcess::NormalExit) {
         std::fprintf(stderr, "vorlane commission did not end\n");
         return -1;
@@ -170,6 +185,11 @@ double runThroughBinary(int count, const QString &folder, bool withFirmware)
         return -1;
     }
     return ms;
+}
+
+double runThroughBinary(int count, const QString &folder, bool withFirmware)
+{
+    return runBinary(count, folder, withFirmware, true);
 }
 
 double median(QList<double> values)
@@ -218,6 +238,7 @@ int main(int argc, char **argv)
     const int runs = at >= 0 ? std::max(1, args.value(at + 1).toInt()) : 3;
 
     const Runner runner = args.contains(QStringLiteral("--cli")) ? runThroughBinary : runEngine;
+    const bool journalCost = args.contains(QStringLiteral("--journal"));
 
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("fw.bin")));
@@ -225,6 +246,27 @@ int main(int argc, char **argv)
         file.write(QByteArray(16 * 1024, '\x5A')) != 16 * 1024)
         return 2;
     file.close();
+
+    if (journalCost) {
+        // Alternating runs, so that a slow patch of the machine falls on both.
+        QList<double> with, without;
+        for (int r = 0; r < runs; ++r) {
+            for (const bool journal : {true, false}) {
+                const double ms = runBinary(100, folder.path(), false, journal);
+                if (ms < 0)
+                    return 1;
+                std::printf("journal %s: 100 boards, run %d: %9.1f ms\n", journal ? "on " : "off",
+                            r + 1, ms);
+                std::fflush(stdout);
+                (journal ? with : without) << ms;
+            }
+        }
+        const double ratio = median(with) / median(without);
+        std::printf("journal: median with %.1f ms, without %.1f ms, ratio %.3f (goal <= 1.05): "
+                    "%s\n",
+                    median(with), median(without), ratio, ratio <= 1.05 ? "met" : "not met");
+        return ratio <= 1.05 ? 0 : 1;
+    }
 
     const auto writes = compare(runner, "writes", 100, folder.path(), false, runs);
     const auto full = compare(runner, "full", 20, folder.path(), true, runs);

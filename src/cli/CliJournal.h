@@ -27,9 +27,10 @@ public:
     // wait. A server that cannot be reached is told on standard error; the entries wait.
     void syncAtEnd(const QString &command);
 
-private:
+    // Tells the recorder's failure, once, as a warning of the command.
     void tell(const QString &command);
 
+private:
     JournalRecorder m_recorder;
 };
 

@@ -193,6 +193,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
         request.reportPath = parser.value(reportOption());
         request.json = jsonOutput();
         request.commandName = name();
+        request.journal = journal();
         return runCommission(request);
     }
 

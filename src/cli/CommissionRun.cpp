@@ -1,13 +1,16 @@
 #include "CommissionRun.h"
 
+#include "CliJournal.h"
 #include "Console.h"
 #include "ExitStatus.h"
 #include "UploadProgress.h"
 #include "commission/CommissionEngine.h"
+#include "commission/CommissionJournal.h"
 #include "commission/CommissionResults.h"
 #include "status/EventWait.h"
 
 #include <QJsonArray>
+#include <optional>
 
 namespace vorlane::cli {
 namespace {
@@ -66,7 +69,17 @@ int runCommission(const CommissionRunRequest &request)
         labels << rowLabel(job);
     progress.setRows(labels);
     ProgressObserver shown(progress);
-    results.setForward(&shown);
+    std::optional<CommissionJournal> journal;
+    if (request.journal) {
+        // Every intent in one transaction before the first request.
+        journal.emplace(request.journal->recorder());
+        journal->begin(request.jobs, [&](const QString &mac) {
+            return adapterText(request.link->discovery().origin(mac));
+        });
+        request.journal->tell(request.commandName);
+        journal->setForward(&shown);
+    }
+    results.setForward(journal ? static_cast<CommissionObserver *>(&*journal) : &shown);
     engine.setObserver(&results);
 
     // Only the engine reads the replies while it runs.
@@ -78,6 +91,8 @@ int runCommission(const CommissionRunRequest &request)
         over.run();
     }
     progress.flush();
+    if (request.journal)
+        request.journal->tell(request.commandName);
 
     for (const CommissionRunRequest::MissingRow &row : request.missing) {
         results.addMissing(row.mac, row.tag, row.location);

@@ -10,6 +10,8 @@
 
 namespace vorlane::cli {
 
+class CliJournal;
+
 // A prepared commissioning run, handed from the command's preparation to its execution.
 struct CommissionRunRequest
 {
@@ -35,6 +37,8 @@ struct CommissionRunRequest
     QString reportPath; // empty: no report
     bool json = false;
     QString commandName = QStringLiteral("commission");
+    // Where the run's writes and uploads are journaled; null: nowhere.
+    CliJournal *journal = nullptr;
 };
 
 // Runs the jobs through the commissioning engine: a line per board as each finishes, a

@@ -29,6 +29,12 @@ struct CommissionJob
     QString firmwareVersion;
 
     bool needsWrite() const { return target && *target != reported; }
+    // Whether the job sends its firmware, judged by the version the board reported.
+    bool firmwareDue() const
+    {
+        return !firmwarePath.isEmpty() &&
+               (firmwareVersion.isEmpty() || reported.versionText() != firmwareVersion);
+    }
 };
 
 // The steps of one board, in their order.

@@ -73,6 +73,8 @@ QJsonObject toJson(const JournalEntry &entry)
             {QStringLiteral("time"), entry.timeUtc.toUTC().toString(Qt::ISODateWithMs)},
             {QStringLiteral("operation"), entry.operation},
             {QStringLiteral("MAC"), entry.boardMac},
+            {QStringLiteral("Tag"), entry.tag},
+            {QStringLiteral("Local"), entry.location},
             {QStringLiteral("user"), entry.userName},
             {QStringLiteral("host"), entry.hostName},
             {QStringLiteral("program"), entry.program},

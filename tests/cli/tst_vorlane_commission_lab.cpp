@@ -72,6 +72,8 @@ private:
     vorlane::BoardConfig firstReported(int i);
     // The records the boards adopted since from, by MAC.
     QMultiHash<QString, vorlane::BoardConfig> adoptedSince(qsizetype from);
+    // The journal's entries, newest first (vorlane history --json).
+    QJsonArray journalEntries();
     // Writes a plan into the scratch folder; returns its path.
     QString writePlan(const QByteArray &csv);
     // Whether every request the boards received since from was a search.
@@ -249,6 +251,7 @@ void TestVorlaneCommissionLab::aBadCellRefusesTheWholePlan()
 void TestVorlaneCommissionLab::commissionGivesEveryBoardItsTarget()
 {
     QVERIFY2(startBoards(3), qPrintable(m_sim.errorString()));
+    qputenv("VORLANE_JOURNAL", m_dir.filePath(u"targets.sqlite"_s).toLocal8Bit());
     // No IP cells: --ip-from numbers the rows in plan order.
     const QString plan = writePlan(QStringLiteral("MAC;Tag;Local;Port\n%1;Bomba 1;Casa de máquinas;"
                                                   "4101\n%2;Bomba 2;;4102\n%3;;;\n")
@@ -296,6 +299,32 @@ void TestVorlaneCommissionLab::commissionGivesEveryBoardItsTarget()
         lines[0].startsWith(u"Bomba 1;Casa de máquinas;"_s + macOf(0) + u';' + targetIp(0) + u';'),
         qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(u";Concluído;Gravados: IP, Port;"_s), qPrintable(lines[0]));
+
+    // The journal holds each board's write, finished and verified, with its plant names.
+    const QJsonArray entries = journalEntries();
+    QCOMPARE(entries.size(), 3);
+    const QStringList macs{macOf(0), macOf(1), macOf(2)};
+    const QStringList tags{u"Bomba 1"_s, u"Bomba 2"_s, QString()};
+    QSet<QString> seen;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const qsizetype i = macs.indexOf(entry.value(u"MAC").toString());
+        QVERIFY(i >= 0);
+        seen.insert(macs[i]);
+        QCOMPARE(entry.value(u"operation").toString(), u"write"_s);
+        QCOMPARE(entry.value(u"outcome").toString(), u"Concluído"_s);
+        QVERIFY(entry.value(u"finished").toBool() && entry.value(u"verified").toBool());
+        QCOMPARE(entry.value(u"Tag").toString(), tags[i]);
+    }
+    QCOMPARE(seen.size(), 3);
+}
+
+QJsonArray TestVorlaneCommissionLab::journalEntries()
+{
+    const VorlaneRun history = runVorlane({u"history"_s, u"--json"_s});
+    if (history.status != 0)
+        qWarning("%s", qPrintable(history.describe()));
+    return history.json().value(u"entries").toArray();
 }
 
 void TestVorlaneCommissionLab::aSilentBoardFailsAloneAndTheRerunWritesOnlyIt()
@@ -354,6 +383,7 @@ void TestVorlaneCommissionLab::firmwareWithRebootAndVersion()
                                  "%5;%6;fw.bin;2.2\n")
                       .arg(macOf(0), targetIp(0), macOf(1), targetIp(1), macOf(2), targetIp(2))
                       .toUtf8());
+    qputenv("VORLANE_JOURNAL", m_dir.filePath(u"firmware.sqlite"_s).toLocal8Bit());
     const VorlaneRun run = runVorlane(
         {u"commission"_s, plan, u"--json"_s, u"--wait"_s, u"1500"_s, u"--reboot-wait"_s, u"3"_s},
         60000);
@@ -371,6 +401,20 @@ void TestVorlaneCommissionLab::firmwareWithRebootAndVersion()
          m_sim.linesWhere(BoardSimProcess::match(u"fw-complete"_s)))
         where.insert(line.value(u"board").toString());
     QCOMPARE(where, QSet<QString>({targetIp(0), targetIp(1), targetIp(2)}));
+
+    // Each upload's entry carries the board's result and the file.
+    QHash<QString, QString> uploads;
+    for (const QJsonValue &value : journalEntries()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(u"operation").toString() != u"firmware"_s)
+            continue;
+        uploads.insert(entry.value(u"MAC").toString(), entry.value(u"outcome").toString());
+        QCOMPARE(entry.value(u"firmware").toObject().value(u"size").toInteger(), 2500);
+    }
+    QCOMPARE(uploads,
+             (QHash<QString, QString>{{macOf(0), u"Concluído"_s},
+                                      {macOf(1), u"Versão 2.3 após o firmware, esperada 2.2"_s},
+                                      {macOf(2), u"Não voltou em 3 s após o firmware"_s}}));
     QVERIFY(m_sim.stop());
 }
 
