@@ -15,6 +15,7 @@ packages=(
     dpkg-dev file binutils                           # the package: dependencies from the binaries
     lintian desktop-file-utils appstream             # checking the package, its menu entry, metainfo
     xvfb xauth                                       # running the windows without a display
+    poppler-utils                                    # pdftotext: the commissioning report's PDF in tests
     libqt6sql6-sqlite libqt6sql6-psql                # the journal: Qt SQL's SQLite and PostgreSQL drivers
     postgresql                                       # a throwaway server for the team journal's tests
 )

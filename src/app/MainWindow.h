@@ -20,6 +20,7 @@ class MainWindow;
 namespace vorlane {
 
 class BoardListMenu;
+class CommissionLauncher;
 class SettingsEditor;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
@@ -72,6 +73,8 @@ public:
     // The file dialogs of the board list's menu; tests replace them.
     void setConfigFileDialogs(ConfigFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
     BoardListMenu &boardListMenu() { return *m_listMenu; }
+    // The board list's "Comissionar...".
+    CommissionLauncher &commissioning() { return *m_commissioning; }
 
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
@@ -104,6 +107,7 @@ private:
     std::optional<CommandServices> m_services;
     std::function<void(const QString &)> m_replyFailure;
     std::unique_ptr<BoardListMenu> m_listMenu;
+    std::unique_ptr<CommissionLauncher> m_commissioning;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's
