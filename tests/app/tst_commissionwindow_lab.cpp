@@ -11,7 +11,9 @@
 #include "app/MainWindow.h"
 #include "commission/CommissionDialog.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,11 +22,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace vorlane;
@@ -69,6 +73,9 @@ private Q_SLOTS:
     void runWritesEveryBoardAndTheListFollows();
     void silentBoardFailsThenSucceedsAlone();
     void stopAndCloseDuringARun();
+    void firmwareToEveryBoardKeepsTheWindowAnswering();
+    void importedPlanIsAppliedAndExportedAgain();
+    void keyboardAlone();
 
 private:
     // Boards 0..count-1 all reporting FactoryIp, with per-board options; then a search from
@@ -471,6 +478,162 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
     QVERIFY(dialog->close());
     QTRY_VERIFY(!m_window->commissioning().dialog());
     QCOMPARE(m_services->infos.size(), 3);
+}
+
+// "Firmware..." gives every checked row the file; while it streams to three boards at once
+// the rows show their progress and a 100 ms timer never waits more than 300 ms.
+void CommissionWindowLabTest::firmwareToEveryBoardKeepsTheWindowAnswering()
+{
+    QVERIFY(startAndSearch(3, {{0, u"reboot=0.5"_s}, {1, u"reboot=0.5"_s}, {2, u"reboot=0.5"_s}}));
+    CommissionDialog *dialog = openWindow();
+    QVERIFY(dialog);
+    QFile firmware(m_dir.filePath(u"vorlane.bin"_s));
+    QVERIFY(firmware.open(QIODevice::WriteOnly));
+    QByteArray bytes;
+    for (int i = 0; i < 4000; ++i)
+        bytes.append(static_cast<char>(i * 13));
+    firmware.write(bytes);
+    firmware.close();
+    m_openPath = firmware.fileName();
+    m_firstAddress = targetIp(0);
+    press("buttonNumber");
+    dialog->table().setChecked(2, false);
+    press("buttonFirmware");
+    dialog->table().setChecked(2, true);
+    QCOMPARE(column(CommissionTable::Firmware),
+             (QStringList{u"vorlane.bin"_s, u"vorlane.bin"_s, {}}));
+    press("buttonVerify");
+    QCOMPARE(column(CommissionTable::State),
+             (QStringList{u"2 alterações"_s, u"2 alterações"_s, u"1 alteração"_s}));
+    dialog->table().setFileOfChecked(CommissionTable::Firmware, firmware.fileName());
+
+    // The state's progress, and the gaps between a timer's ticks, while the run goes on.
+    QSet<int> streamed;
+    connect(&dialog->table(), &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &from, const QModelIndex &) {
+                if (from.sibling(from.row(), CommissionTable::State)
+                        .data(CommissionTable::ProgressRole)
+                        .isValid())
+                    streamed.insert(from.row());
+            });
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(100);
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QSignalSpy finished(&dialog->session(), &CommissionSession::finished);
+    clock.start();
+    ticks.start();
+    press("buttonApply");
+    QVERIFY(finished.wait(60000));
+    ticks.stop();
+    QCOMPARE(column(CommissionTable::State), QStringList(3, u"Concluído"_s));
+    QCOMPARE(streamed, (QSet<int>{0, 1, 2}));
+    QVERIFY2(longest <= 300, qPrintable(u"a tick waited %1 ms"_s.arg(longest)));
+    QVERIFY(clock.elapsed() > 2000); // the streams did take their time
+    const QList<SimLine> complete = m_sim.linesWhere(BoardSimProcess::match(u"fw-complete"_s));
+    QCOMPARE(complete.size(), 3);
+}
+
+// An imported plan's rows are checked and filled; its columns the table does not show are
+// applied and exported again.
+void CommissionWindowLabTest::importedPlanIsAppliedAndExportedAgain()
+{
+    QVERIFY(startAndSearch(3));
+    CommissionDialog *dialog = openWindow();
+    QVERIFY(dialog);
+    QFile plan(m_dir.filePath(u"plano.csv"_s));
+    QVERIFY(plan.open(QIODevice::WriteOnly));
+    plan.write(u"MAC;Tag;IP;Port;FirmwareVersion\r\n%1;TQ-1;%2;5001;\r\n%3;TQ-3;%4;5003;\r\n"_s
+                   .arg(mac(0), targetIp(0), mac(2), targetIp(2))
+                   .toUtf8());
+    plan.close();
+    m_openPath = plan.fileName();
+    press("buttonImportPlan");
+    QCOMPARE(dialog->table().checkedRows(), (QList<int>{0, 2}));
+    QCOMPARE(column(CommissionTable::Tag), (QStringList{u"TQ-1"_s, {}, u"TQ-3"_s}));
+    QCOMPARE(column(CommissionTable::NewIp), (QStringList{targetIp(0), {}, targetIp(2)}));
+    QVERIFY(runToTheEnd());
+    QCOMPARE(column(CommissionTable::State), (QStringList{u"Concluído"_s, {}, u"Concluído"_s}));
+    QCOMPARE(dialog->table().row(0).board.record.u16(BoardConfig::Field::Port), 5001);
+    QCOMPARE(dialog->table().row(2).board.record.u16(BoardConfig::Field::Port), 5003);
+
+    m_savePath = m_dir.filePath(u"again.csv"_s);
+    press("buttonExportPlan");
+    QFile again(m_savePath);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(again.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(
+        lines[0].endsWith(u"MAC;Tag;Local;IP;Subnet;GW;Template;Firmware;Port;FirmwareVersion"_s));
+    QVERIFY2(lines[1].startsWith(u"%1;TQ-1;;%2;"_s.arg(mac(0), targetIp(0))), qPrintable(lines[1]));
+    QVERIFY(lines[1].endsWith(u";5001;"_s));
+    QVERIFY(lines[2].endsWith(u";;"_s));
+    QVERIFY(lines[3].endsWith(u";5003;"_s));
+    QCOMPARE(m_services->infos, QStringList());
+}
+
+// Tab goes through the window as drawn; Space toggles the current row's check, F2 edits a
+// cell, Enter on a file cell asks for its file; every control has a name.
+void CommissionWindowLabTest::keyboardAlone()
+{
+    QVERIFY(startAndSearch(2));
+    CommissionDialog *dialog = openWindow();
+    QVERIFY(dialog);
+    auto *view = in<QTableView>("tableBoards");
+    QStringList order;
+    QWidget *widget = view;
+    view->setFocus();
+    for (int i = 0; i < 12; ++i) {
+        order << widget->objectName();
+        QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus))
+            widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(order, (QStringList{u"tableBoards"_s, u"textDetails"_s, u"buttonImportPlan"_s,
+                                 u"buttonExportPlan"_s, u"buttonNumber"_s, u"buttonTemplate"_s,
+                                 u"buttonFirmware"_s, u"buttonVerify"_s, u"buttonApply"_s,
+                                 u"buttonStop"_s, u"buttonReport"_s, u"buttonClose"_s}));
+    for (int c = 0; c < CommissionTable::ColumnCount; ++c)
+        QVERIFY(!view->model()
+                     ->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole)
+                     .toString()
+                     .isEmpty());
+
+    view->setFocus();
+    view->setCurrentIndex(dialog->table().index(1, CommissionTable::Tag));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(dialog->table().checkedRows(), QList<int>{0});
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(dialog->table().checkedRows(), (QList<int>{0, 1}));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"TQ-9"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits once the editor has had the key.
+    QTRY_COMPARE(dialog->table().row(1).tag, u"TQ-9"_s);
+    // The address cells take digits and dots only, as the address boxes do.
+    view->setCurrentIndex(dialog->table().index(1, CommissionTable::NewIp));
+    QTest::keyClick(view, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"10.a77.b0.9"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(dialog->table().row(1).newIp, u"10.77.0.9"_s);
+
+    m_openPath = m_dir.filePath(u"modelo.json"_s);
+    view->setCurrentIndex(dialog->table().index(0, CommissionTable::Template));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(column(CommissionTable::Template), (QStringList{u"modelo.json"_s, {}}));
+    QCOMPARE(dialog->table().row(0).templatePath, m_openPath);
 }
 
 QTEST_MAIN(CommissionWindowLabTest)
