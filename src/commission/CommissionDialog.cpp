@@ -258,8 +258,8 @@ void CommissionDialog::runFinished()
 {
     ui->labelSummary->setText(m_session->summary());
     updateButtons();
-    // Screen readers hear the summary when the run ends.
-    QAccessibleEvent event(ui->labelSummary, QAccessible::NameChanged);
+    // Screen readers hear the summary when the run ends: the label is named by its text.
+    QAccessibleEvent event(ui->labelSummary, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "commission/CommissionDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -30,6 +31,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -109,9 +113,27 @@ private:
     QTemporaryDir m_dir;
 };
 
+namespace {
+
+// The alerts that screen readers hear, with the names they carry.
+QList<std::pair<QObject *, QString>> alerts;
+
+void recordAlert(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Alert && event->accessibleInterface())
+        alerts.append({event->object(), event->accessibleInterface()->text(QAccessible::Name)});
+}
+
+} // namespace
+
 void CommissionWindowLabTest::initTestCase()
 {
     VORLANE_REQUIRE_LAB();
+    // As when a screen reader listens.
+    QPlatformAccessibility *platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
     QVERIFY2(BoardSimProcess::netBoardIps(1).size() >= 2 * Spare,
              "run with lab-run --board-ns 1=10");
 }
@@ -468,8 +490,15 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
     QVERIFY(dialog->isVisible());
     const qsizetype from = m_sim.lines().size();
     // Stopped before the event loop ran: no board had started.
+    alerts.clear();
+    QAccessible::installUpdateHandler(recordAlert);
     press("buttonStop");
     QVERIFY(finished.wait(20000));
+    QAccessible::installUpdateHandler(nullptr);
+    // The summary is announced.
+    const QString summary = u"Concluídos: 0, sem alterações: 0, com falha: 2, não encontrados: 0"_s;
+    QCOMPARE(in<QLabel>("labelSummary")->text(), summary);
+    QCOMPARE(alerts, (QList<std::pair<QObject *, QString>>{{in<QLabel>("labelSummary"), summary}}));
     QCOMPARE(column(CommissionTable::State), QStringList(2, u"Parado"_s));
     QCOMPARE(dialog->table().checkedRows(), (QList<int>{0, 1}));
     QTest::qWait(300);
