@@ -36,6 +36,7 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
     view->setModel(&m_table);
     view->setItemDelegate(new CommissionDelegate(view));
     view->verticalHeader()->hide();
+    view->setWordWrap(false);
     view->horizontalHeader()->setStretchLastSection(true);
     view->resizeColumnsToContents();
     view->setColumnWidth(CommissionTable::CurrentIp,
