@@ -204,6 +204,7 @@ bool CommissionSession::apply()
     m_jobRows = prepared.tableRows;
     m_summary.clear();
     m_results.reset(prepared.preparation.jobs, prepared.preparation.changes);
+    m_table.setLocked(true);
     m_engine.start(prepared.preparation.jobs);
     Q_EMIT runStarted();
     return true;
@@ -249,6 +250,7 @@ QString CommissionSession::reportTotals() const
 
 void CommissionSession::runFinished()
 {
+    m_table.setLocked(false);
     const QList<CommissionBoardResult> &boards = m_results.boards();
     for (qsizetype j = 0; j < m_jobRows.size(); ++j) {
         const int row = m_jobRows[j];

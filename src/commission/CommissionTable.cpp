@@ -83,6 +83,15 @@ QList<int> CommissionTable::checkedRows() const
     return checked;
 }
 
+void CommissionTable::setLocked(bool locked)
+{
+    if (m_locked == locked)
+        return;
+    m_locked = locked;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, Check), index(int(m_rows.size()) - 1, State));
+}
+
 void CommissionTable::setChecked(int row, bool checked)
 {
     if (m_rows[row].checked == checked)
@@ -304,7 +313,7 @@ QVariant CommissionTable::data(const QModelIndex &index, int role) const
 
 bool CommissionTable::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || m_locked)
         return false;
     if (index.column() == Check && role == Qt::CheckStateRole) {
         setChecked(index.row(), value.toInt() == Qt::Checked);
@@ -320,6 +329,8 @@ bool CommissionTable::setData(const QModelIndex &index, const QVariant &value, i
 Qt::ItemFlags CommissionTable::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (m_locked)
+        return flags;
     if (index.column() == Check)
         flags |= Qt::ItemIsUserCheckable;
     else if (isEditable(index.column()))

@@ -83,6 +83,10 @@ public:
     // Columns of an imported plan that the table does not show, in the plan's order.
     const QStringList &extraColumns() const { return m_extraColumns; }
 
+    // While a run goes on the cells and check boxes take no edits.
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+
     void setChecked(int row, bool checked);
     // Sets the file of every checked row.
     void setFileOfChecked(Column column, const QString &path);
@@ -125,6 +129,7 @@ private:
 
     QList<CommissionRow> m_rows;
     QStringList m_extraColumns;
+    bool m_locked = false;
 };
 
 } // namespace vorlane

@@ -482,6 +482,11 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
     QVERIFY(dialog->session().isRunning());
     QVERIFY(!in<QPushButton>("buttonApply")->isEnabled());
     QVERIFY(in<QPushButton>("buttonStop")->isEnabled());
+    // The rows take no edits meanwhile.
+    CommissionTable &table = dialog->table();
+    QVERIFY(
+        !table.setData(table.index(0, CommissionTable::Check), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!(table.flags(table.index(0, CommissionTable::Tag)) & Qt::ItemIsEditable));
     const QString wait = u"Aguarde o fim da operação ou use Parar."_s;
     press("buttonClose");
     QTest::keyClick(dialog, Qt::Key_Escape);
