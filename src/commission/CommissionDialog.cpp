@@ -131,7 +131,9 @@ void CommissionDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_centred && parentWidget()) {
         m_centred = true;
-        move(parentWidget()->window()->geometry().center() - rect().center());
+        QRect frame = frameGeometry();
+        frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+        move(frame.topLeft());
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -287,6 +288,10 @@ void CommissionWindowLabTest::menuEntryOpensTheWindow()
     QCOMPARE(headers,
              (QStringList{u""_s, u"MAC"_s, u"Tag"_s, u"Local"_s, u"IP atual"_s, u"IP novo"_s,
                           u"Máscara"_s, u"Gateway"_s, u"Modelo"_s, u"Firmware"_s, u"Estado"_s}));
+    // Centred on the main window.
+    const QPoint offset = dialog->frameGeometry().center() - m_window->frameGeometry().center();
+    QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+             qPrintable(u"%1,%2"_s.arg(offset.x()).arg(offset.y())));
     // Twelve rows fit without scrolling.
     QVERIFY(view->viewport()->height() >= 12 * view->verticalHeader()->defaultSectionSize());
     QStringList buttons;
@@ -668,6 +673,17 @@ void CommissionWindowLabTest::keyboardAlone()
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(column(CommissionTable::Template), (QStringList{u"modelo.json"_s, {}}));
     QCOMPARE(dialog->table().row(0).templatePath, m_openPath);
+    // A double click on a file cell asks for its file too.
+    m_openPath = m_dir.filePath(u"vorlane-2.2.bin"_s);
+    const QRect cell = view->visualRect(dialog->table().index(1, CommissionTable::Firmware));
+    // A double click as the platform delivers it: press, release, then the double click.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(cell.center()),
+                      view->viewport()->mapToGlobal(QPointF(cell.center())), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &twice);
+    QCOMPARE(column(CommissionTable::Firmware), (QStringList{{}, u"vorlane-2.2.bin"_s}));
 }
 
 QTEST_MAIN(CommissionWindowLabTest)
