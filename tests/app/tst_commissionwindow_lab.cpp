@@ -520,7 +520,7 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
 }
 
 // "Firmware..." gives every checked row the file; while it streams to three boards at once
-// the rows show their progress and a 100 ms timer never waits more than 300 ms.
+// the rows show their steps and progress, and a 100 ms timer never waits more than 300 ms.
 void CommissionWindowLabTest::firmwareToEveryBoardKeepsTheWindowAnswering()
 {
     QVERIFY(startAndSearch(3, {{0, u"reboot=0.5"_s}, {1, u"reboot=0.5"_s}, {2, u"reboot=0.5"_s}}));
@@ -548,8 +548,10 @@ void CommissionWindowLabTest::firmwareToEveryBoardKeepsTheWindowAnswering()
 
     // The state's progress, and the gaps between a timer's ticks, while the run goes on.
     QSet<int> streamed;
+    QSet<QString> steps;
     connect(&dialog->table(), &QAbstractItemModel::dataChanged, this,
             [&](const QModelIndex &from, const QModelIndex &) {
+                steps.insert(from.sibling(from.row(), CommissionTable::State).data().toString());
                 if (from.sibling(from.row(), CommissionTable::State)
                         .data(CommissionTable::ProgressRole)
                         .isValid())
@@ -573,6 +575,10 @@ void CommissionWindowLabTest::firmwareToEveryBoardKeepsTheWindowAnswering()
     ticks.stop();
     QCOMPARE(column(CommissionTable::State), QStringList(3, u"Concluído"_s));
     QCOMPARE(streamed, (QSet<int>{0, 1, 2}));
+    // The rows went through every step.
+    for (const QString &step :
+         {u"Gravando"_s, u"Verificando"_s, u"Enviando firmware"_s, u"Aguardando reinício"_s})
+        QVERIFY2(steps.contains(step), qPrintable(step));
     QVERIFY2(longest <= 300, qPrintable(u"a tick waited %1 ms"_s.arg(longest)));
     QVERIFY(clock.elapsed() > 2000); // the streams did take their time
     const QList<SimLine> complete = m_sim.linesWhere(BoardSimProcess::match(u"fw-complete"_s));
