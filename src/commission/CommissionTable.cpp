@@ -144,6 +144,10 @@ void CommissionTable::setOutcome(int row, const CommissionOutcome &outcome,
     r.outcome = outcome;
     r.state = outcome.text();
     r.progress.reset();
+    // The pane tells the result after what was to change.
+    r.details << outcome.text();
+    if (reportRow && !reportRow->detail.isEmpty())
+        r.details << reportRow->detail;
     r.reportRow = std::move(reportRow);
     changedRow(row, State, State);
 }

@@ -32,7 +32,8 @@ struct CommissionRow
 
     QString state; // the row's step, its dry-run text or its result
     bool warning = false;
-    // The pane's lines for the row: each change, then each warning.
+    // The pane's lines for the row: each change, then each warning; after a run its result
+    // and what went on beside it.
     QStringList details;
     // Bytes of the firmware stream sent, of total, while it runs.
     std::optional<std::pair<qint64, qint64>> progress;
