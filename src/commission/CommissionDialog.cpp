@@ -45,6 +45,11 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
     for (const int column :
          {CommissionTable::NewIp, CommissionTable::Subnet, CommissionTable::Gateway})
         view->setColumnWidth(column, view->columnWidth(CommissionTable::CurrentIp));
+    // A file's name of a usual length shows whole.
+    for (const int column : {CommissionTable::Template, CommissionTable::Firmware})
+        view->setColumnWidth(
+            column,
+            view->fontMetrics().horizontalAdvance(QStringLiteral("demo-firmware.bin")) + 12);
     view->setColumnWidth(
         CommissionTable::State,
         view->fontMetrics().horizontalAdvance(QStringLiteral("Aguardando reinício 100%")) + 24);
