@@ -584,6 +584,7 @@ void CommissionWindowLabTest::firmwareToEveryBoardKeepsTheWindowAnswering()
     for (const QString &step :
          {u"Gravando"_s, u"Verificando"_s, u"Enviando firmware"_s, u"Aguardando reinício"_s})
         QVERIFY2(steps.contains(step), qPrintable(step));
+    qInfo("longest wait between ticks: %lld ms over %lld ms", longest, clock.elapsed());
     QVERIFY2(longest <= 300, qPrintable(u"a tick waited %1 ms"_s.arg(longest)));
     QVERIFY(clock.elapsed() > 2000); // the streams did take their time
     const QList<SimLine> complete = m_sim.linesWhere(BoardSimProcess::match(u"fw-complete"_s));
