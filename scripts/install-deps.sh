@@ -17,6 +17,7 @@ packages=(
     dpkg-dev file binutils                           # the package: dependencies from the binaries
     lintian desktop-file-utils appstream             # checking the package, its menu entry, metainfo
     xvfb xauth                                       # running the windows without a display
+    poppler-utils                                    # pdftotext: the commissioning report's PDF in tests
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tool and `vorlane`, and starts the tool.
 #   scripts/run.sh                        the tool, on this machine's network
-#   scripts/run.sh --demo                 the tool inside the test lab with five simulated boards
+#   scripts/run.sh --demo                 the tool inside the test lab with seventeen simulated
+#                                         boards (twelve fresh from the factory, to commission)
 #                                         and a demonstration firmware file: no board needed
 #   scripts/run.sh --demo --shell [CMD]   a shell (or CMD) inside the demo's lab instead of the
 #                                         tool, `vorlane` on its PATH: `vorlane search` there
@@ -47,7 +48,7 @@ fi
 
 # The demo's lab: unprivileged where user namespaces are allowed, else as root through sudo
 # with its command run as the calling user again.
-lab=(tools/lab/lab-run --boards 5)
+lab=(tools/lab/lab-run --board-ns 1=29)
 in_lab=("${as_user[@]+"${as_user[@]}"}")
 if (( demo && EUID != 0 )) && ! unshare --map-root-user --net true 2>/dev/null; then
     if ! command -v sudo >/dev/null; then
@@ -80,22 +81,27 @@ targets=(vorlane-config vorlane vorlane-ping-helper)
 "${as_user[@]+"${as_user[@]}"}" cmake --build --preset default --target "${targets[@]}"
 exe=$build/src/app/vorlane-config
 cli_dir=$PWD/$build/src/cli
-demo_lab=(tools/demo/demo-lab.sh "$build/tools/board-sim/vorlane-board-sim" "$build/demo" --)
+# The lab's root starts the boards in their namespace (as the calling user when that is not
+# the lab's root); the tool runs as that user.
+demo_user=()
+(( ${#in_lab[@]} )) && demo_user=(--user "$uid:$gid")
+demo_lab=(tools/demo/demo-lab.sh "${demo_user[@]+"${demo_user[@]}"}"
+    "$build/tools/board-sim/vorlane-board-sim" "$build/demo" --)
 
 if (( shell )); then
     (( $# )) || set -- bash
     [[ -t 0 && "$1" == bash && $# == 1 ]] && cat >&2 <<MSG
-A shell inside the demo's lab, as $name: \`vorlane search --wait 2500\` lists the five boards
-the tool finds (one answers after 1.5 s), \`vorlane show 10.77.0.11\` shows one. \`exit\` ends
-the shell, the boards and the lab.
+A shell inside the demo's lab, as $name: \`vorlane search --wait 2500\` lists the seventeen
+boards the tool finds (one answers after 1.5 s), \`vorlane show 10.77.64.12\` shows one.
+\`exit\` ends the shell, the boards and the lab.
 MSG
-    exec "${lab[@]}" -- "${in_lab[@]+"${in_lab[@]}"}" "${demo_lab[@]}" \
+    exec "${lab[@]}" -- "${demo_lab[@]}" "${in_lab[@]+"${in_lab[@]}"}" \
         env PATH="$cli_dir:$PATH" "$@"
 fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     if (( demo )); then
-        run="${lab[*]} -- ${in_lab[*]+"${in_lab[*]} "}${demo_lab[*]} \\
+        run="${lab[*]} -- ${demo_lab[*]} ${in_lab[*]+"${in_lab[*]} "}\\
     xvfb-run -a -s '-screen 0 1024x768x24' $exe"
     else
         run="xvfb-run -a -s '-screen 0 1024x768x24' $exe"
@@ -112,7 +118,7 @@ fi
 if (( demo )); then
     # In an unprivileged lab the tool is root of its own namespace and echoes on a raw
     # socket; in a lab that sudo made, on the lab's datagram sockets.
-    exec "${lab[@]}" -- "${in_lab[@]+"${in_lab[@]}"}" "${demo_lab[@]}" "$exe"
+    exec "${lab[@]}" -- "${demo_lab[@]}" "${in_lab[@]+"${in_lab[@]}"}" "$exe"
 fi
 
 # Echoes (the ping window, the check before a firmware upload) go through the ping helper

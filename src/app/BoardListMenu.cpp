@@ -21,9 +21,10 @@ void BoardListMenu::addEntry(const QString &text, Handler handler)
     m_entries.append({text, std::move(handler)});
 }
 
-void BoardListMenu::addListEntry(const QString &text, std::function<void()> action)
+void BoardListMenu::addListEntry(const QString &text, std::function<void()> action,
+                                 std::function<bool()> enabled)
 {
-    m_listEntries.append({text, std::move(action)});
+    m_listEntries.append({text, std::move(action), std::move(enabled)});
 }
 
 bool BoardListMenu::eventFilter(QObject *watched, QEvent *event)
@@ -74,8 +75,11 @@ void BoardListMenu::open(QTreeWidgetItem *item, const QPoint &globalPos)
         if (!m_listEntries.isEmpty())
             menu->addSeparator();
     }
-    for (const auto &[text, action] : std::as_const(m_listEntries))
-        connect(menu->addAction(text), &QAction::triggered, this, action, Qt::QueuedConnection);
+    for (const ListEntry &entry : std::as_const(m_listEntries)) {
+        QAction *action = menu->addAction(entry.text);
+        action->setEnabled(!entry.enabled || entry.enabled());
+        connect(action, &QAction::triggered, this, entry.action, Qt::QueuedConnection);
+    }
     m_menu = menu;
     menu->popup(globalPos);
 }

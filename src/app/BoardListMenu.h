@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <utility>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -26,7 +25,9 @@ public:
     explicit BoardListMenu(QTreeWidget &list, QObject *parent = nullptr);
 
     void addEntry(const QString &text, Handler handler);
-    void addListEntry(const QString &text, std::function<void()> action);
+    // enabled, when given, is asked each time the menu opens.
+    void addListEntry(const QString &text, std::function<void()> action,
+                      std::function<bool()> enabled = {});
 
     // The menu on show, or null.
     QMenu *menu() const { return m_menu; }
@@ -44,7 +45,13 @@ private:
     };
     QTreeWidget &m_list;
     QList<Entry> m_entries;
-    QList<std::pair<QString, std::function<void()>>> m_listEntries;
+    struct ListEntry
+    {
+        QString text;
+        std::function<void()> action;
+        std::function<bool()> enabled;
+    };
+    QList<ListEntry> m_listEntries;
     QPointer<QMenu> m_menu;
 };
 

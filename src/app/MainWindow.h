@@ -21,6 +21,7 @@ class MainWindow;
 namespace vorlane {
 
 class BoardListMenu;
+class CommissionLauncher;
 class SettingsEditor;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
@@ -79,6 +80,8 @@ public:
         QWidget *owner, const QString &mac, const QList<JournalEntry> &entries)>;
     void setHistoryDialog(HistoryDialog dialog) { m_historyDialog = std::move(dialog); }
     WindowJournal &journal() { return *m_journal; }
+    // The board list's "Comissionar...".
+    CommissionLauncher &commissioning() { return *m_commissioning; }
 
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
@@ -118,6 +121,7 @@ private:
     std::optional<CommandServices> m_services;
     std::function<void(const QString &)> m_replyFailure;
     std::unique_ptr<BoardListMenu> m_listMenu;
+    std::unique_ptr<CommissionLauncher> m_commissioning;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     std::unique_ptr<WindowJournal> m_journal;
     HistoryDialog m_historyDialog;

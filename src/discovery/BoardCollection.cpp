@@ -11,6 +11,15 @@ bool BoardCollection::add(const QString &key, const BoardConfig &record)
     return true;
 }
 
+bool BoardCollection::replace(const QString &key, const BoardConfig &record)
+{
+    const auto stored = m_records.find(key);
+    if (stored == m_records.end())
+        return false;
+    *stored = record;
+    return true;
+}
+
 bool BoardCollection::remove(const QString &key)
 {
     if (m_records.remove(key) == 0)

@@ -17,6 +17,8 @@ public:
     // False (and nothing changes) when the key is already present.
     bool add(const QString &key, const BoardConfig &record);
     bool remove(const QString &key);
+    // Gives a stored key another record, in its place. False when the key is absent.
+    bool replace(const QString &key, const BoardConfig &record);
     void clear();
     std::optional<BoardConfig> value(const QString &key) const;
     bool contains(const QString &key) const { return m_records.contains(key); }

@@ -55,9 +55,24 @@ void BoardDiscovery::BoardUpdate(const BoardConfig &record)
     if (!m_collection.add(key, m_session.currentRecord))
         return;
     m_session.operationState.set(WriteDone);
+    regroup(key, before, m_session.currentRecord);
+}
 
+bool BoardDiscovery::storeConfirmed(const BoardConfig &record)
+{
+    const QString key = record.macText();
+    const std::optional<BoardConfig> before = m_collection.value(key);
+    if (!before || !m_collection.replace(key, record))
+        return false;
+    regroup(key, before, record);
+    return true;
+}
+
+void BoardDiscovery::regroup(const QString &key, const std::optional<BoardConfig> &before,
+                             const BoardConfig &after)
+{
     // The written record may report another IP: the board leaves one group for another.
-    const quint32 newIp = recordIp(m_session.currentRecord).toIPv4Address();
+    const quint32 newIp = recordIp(after).toIPv4Address();
     const std::optional<quint32> oldIp =
         before ? std::optional(recordIp(*before).toIPv4Address()) : std::nullopt;
     if (oldIp == newIp) {

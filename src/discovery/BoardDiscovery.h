@@ -40,6 +40,10 @@ public:
     void BoardAdd(const BoardConfig &record, const ReplyOrigin &origin = {});
     // Confirms a write: stores the sent record when the reply's MAC is the edited board's.
     void BoardUpdate(const BoardConfig &record);
+    // Stores the record a listed board confirmed outside the editor (the commissioning
+    // window), with its tooltip and warning image; the selection and the operation state
+    // stay as they are. False when the board is not listed.
+    bool storeConfirmed(const BoardConfig &record);
     // Clears the list, every stored board and the board selection.
     void BoardRemove();
     // Takes row 1 into the editor as a click would, and selects it.
@@ -62,6 +66,9 @@ public:
 private:
     // Gives the row of this board its image afresh.
     void refreshWarning(const QString &key);
+    // Moves a board from the group of its old IP to that of its new one.
+    void regroup(const QString &key, const std::optional<BoardConfig> &before,
+                 const BoardConfig &after);
     SameIpBoards sameIp(const QString &key, const BoardConfig &record) const;
 
     SessionState &m_session;

@@ -368,7 +368,9 @@ void AdaptersLabTest::listMenuSavesCsvAndLeavesSelection()
     QMenu *menu = m_window->boardListMenu().menu();
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
-    QAction *saveList = menu->actions().constLast();
+    // The list's entries follow the rows': "Salvar lista...", then "Comissionar...".
+    QAction *saveList = menu->actions().value(menu->actions().size() - 2);
+    QVERIFY(saveList);
     QCOMPARE(saveList->text(), QStringLiteral("Salvar lista..."));
     QCOMPARE(list()->currentItem(), list()->topLevelItem(0));
     QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(0)});

@@ -209,7 +209,10 @@ void TestBoardListMenu::openingTheMenuChangesNothing()
     for (const QAction *action : menu->actions())
         entries << (action->isSeparator() ? u"-"_s : action->text());
     QCOMPARE(entries, (QStringList{u"Exportar configuração..."_s, u"Importar configuração..."_s,
-                                   u"Histórico..."_s, u"-"_s, u"Salvar lista..."_s}));
+                                   u"Histórico..."_s, u"-"_s, u"Salvar lista..."_s,
+                                   u"Comissionar..."_s}));
+    // Offered with the two boards listed.
+    QVERIFY(menu->actions().constLast()->isEnabled());
 
     QCOMPARE(list()->currentItem(), list()->topLevelItem(0));
     QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(0)});

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "commission/CommissionEngine.h"
+#include "commission/CommissionFileDialogs.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace vorlane {
+
+class BoardDiscovery;
+class CommissionDialog;
+class ConfigLink;
+class Prompts;
+struct SessionState;
+
+// The main window's "Comissionar...": opens the commissioning window over a copy of the
+// listed boards and the window's bound link, keeps the operation state idle meanwhile, and
+// when it closes stores every confirmed write in the list and shows the edited board anew.
+class CommissionLauncher
+{
+public:
+    struct Parts
+    {
+        QWidget &window;
+        SessionState &session;
+        BoardDiscovery &discovery;
+        ConfigLink &link;
+        std::function<Prompts &()> prompts;
+        // Takes a row's board into the editor, as a click on its row does.
+        std::function<void(const QString &key)> showBoard;
+    };
+
+    explicit CommissionLauncher(Parts parts);
+    ~CommissionLauncher();
+
+    // Whether the menu entry is offered: at least one listed board.
+    bool available() const;
+    // Opens the window (modal); returns at once.
+    void open();
+    // The window on show, or null.
+    CommissionDialog *dialog() const;
+
+    // Tests replace the dialogs and speed the engine up.
+    void setFileDialogs(CommissionFileDialogs dialogs) { m_fileDialogs = std::move(dialogs); }
+    void setEngineSettings(const CommissionEngine::Settings &settings) { m_settings = settings; }
+
+private:
+    void closed();
+
+    Parts m_parts;
+    QPointer<CommissionDialog> m_dialog;
+    std::optional<CommissionFileDialogs> m_fileDialogs;
+    std::optional<CommissionEngine::Settings> m_settings;
+};
+
+} // namespace vorlane

@@ -1,0 +1,307 @@
+#include "CommissionSession.h"
+
+#include "PlanReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace vorlane {
+namespace {
+
+// How the rows' messages name the plan the table makes; only the row's own part is shown.
+const QString PlanName = QStringLiteral("plano");
+
+// The table's caption of a plan column, for the row's state.
+QString columnCaption(const QString &column)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("IP"), QStringLiteral("IP novo")},
+        {QStringLiteral("Subnet"), QStringLiteral("Máscara")},
+        {QStringLiteral("GW"), QStringLiteral("Gateway")},
+        {QStringLiteral("Template"), QStringLiteral("Modelo")},
+    };
+    return captions.value(column, column);
+}
+
+struct RowMessage
+{
+    int line = 0;
+    QString text;
+};
+
+// "plano:LINE:COLUMN: problem" as the line and "Caption: problem".
+std::optional<RowMessage> rowMessage(const QString &message)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^%1:(\\d+):([^:]+): (.*)$").arg(QRegularExpression::escape(PlanName)),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return RowMessage{match.captured(1).toInt(),
+                      columnCaption(match.captured(2)) + QStringLiteral(": ") + match.captured(3)};
+}
+
+bool firmwareNeeded(const CommissionJob &job)
+{
+    return !job.firmwarePath.isEmpty() &&
+           (job.firmwareVersion.isEmpty() || job.reported.versionText() != job.firmwareVersion);
+}
+
+QString firmwareLine(const CommissionJob &job)
+{
+    QString line = QStringLiteral("Firmware: %1").arg(QFileInfo(job.firmwarePath).fileName());
+    if (!job.firmwareVersion.isEmpty())
+        line += QStringLiteral(" (versão esperada %1)").arg(job.firmwareVersion);
+    return line;
+}
+
+} // namespace
+
+CommissionSession::CommissionSession(CommissionTable &table, ConfigLink &link, QObject *parent)
+    : QObject(parent)
+    , m_table(table)
+    , m_engine(link)
+    , m_results(m_engine)
+{
+    m_results.setForward(this);
+    m_engine.setObserver(&m_results);
+    connect(&m_engine, &CommissionEngine::finished, this, &CommissionSession::runFinished);
+}
+
+CommissionSession::~CommissionSession() = default;
+
+void CommissionSession::setEngineSettings(const CommissionEngine::Settings &settings)
+{
+    m_engine.setSettings(settings);
+}
+
+QString CommissionSession::changeCountText(qsizetype changes)
+{
+    if (changes == 0)
+        return QStringLiteral("Sem alterações");
+    if (changes == 1)
+        return QStringLiteral("1 alteração");
+    return QStringLiteral("%1 alterações").arg(changes);
+}
+
+CommissionSession::Prepared CommissionSession::prepare()
+{
+    Prepared out;
+    QList<int> rows = m_table.checkedRows();
+    m_table.clearStates(rows);
+    // The rows whose cells fail the plan's checks are refused; the others are read again.
+    std::optional<CommissionPlan> plan;
+    QStringList fileWarnings;
+    while (!rows.isEmpty()) {
+        QList<int> lines;
+        const QByteArray csv = m_table.planCsv(rows, &lines);
+        const PlanReading reading = parsePlan(csv, PlanName, QDir::rootPath());
+        if (reading.plan) {
+            plan = reading.plan;
+            fileWarnings = reading.warnings;
+            break;
+        }
+        QSet<int> refused;
+        for (const QString &error : reading.errors) {
+            const auto message = rowMessage(error);
+            const qsizetype at = message ? lines.indexOf(message->line) : -1;
+            if (at < 0)
+                continue;
+            const int row = rows[at];
+            m_table.setState(row, message->text, true, {message->text});
+            refused.insert(row);
+        }
+        if (refused.isEmpty()) {
+            // A problem of no row: every row says it.
+            for (const int row : std::as_const(rows))
+                m_table.setState(row, reading.errors.value(0), true, reading.errors);
+            return out;
+        }
+        rows.removeIf([&](int row) { return refused.contains(row); });
+    }
+    if (!plan)
+        return out;
+
+    PreparationInput input;
+    for (const CommissionRow &row : m_table.rows())
+        input.found << row.board;
+    input.localAddresses = m_local;
+    const CommissionPreparation prepared = prepareCommission(*plan, input);
+    QHash<QString, int> rowOfMac;
+    for (const int row : std::as_const(rows))
+        rowOfMac.insert(m_table.row(row).board.key, row);
+    for (const QString &error : prepared.errors) {
+        const auto message = rowMessage(error);
+        if (!message)
+            continue;
+        for (const PlanRow &planRow : plan->rows) {
+            if (planRow.line == message->line && rowOfMac.contains(planRow.mac))
+                m_table.setState(rowOfMac.value(planRow.mac), message->text, true, {message->text});
+        }
+    }
+
+    for (qsizetype j = 0; j < prepared.jobs.size(); ++j) {
+        const CommissionJob &job = prepared.jobs[j];
+        const QString mac = job.reported.macText();
+        const int row = rowOfMac.value(mac, -1);
+        if (row < 0)
+            continue;
+        QStringList details;
+        for (const FieldChange &change : prepared.changes[j])
+            details << change.text();
+        const bool firmware = firmwareNeeded(job);
+        if (firmware)
+            details << firmwareLine(job);
+        const qsizetype changes = details.size();
+        QStringList warnings;
+        QString clash;
+        const QString prefix = mac + QStringLiteral(": ");
+        for (const PlanWarning &warning : prepared.warnings) {
+            const bool own =
+                warning.mac.isEmpty() ? warning.text.contains(mac) : warning.mac == mac;
+            if (!own)
+                continue;
+            warnings << warning.text;
+            if (warning.clash && clash.isEmpty())
+                clash = warning.text.startsWith(prefix) ? warning.text.mid(prefix.size())
+                                                        : warning.text;
+        }
+        for (const QString &warning : std::as_const(fileWarnings)) {
+            const CommissionRow &r = m_table.row(row);
+            if ((!r.templatePath.isEmpty() && warning.contains(r.templatePath)) ||
+                (!r.firmwarePath.isEmpty() && warning.contains(r.firmwarePath)))
+                warnings << warning;
+        }
+        details << warnings;
+        if (!clash.isEmpty()) {
+            m_table.setState(row, clash, true, details);
+            continue;
+        }
+        m_table.setState(row, changeCountText(changes), !warnings.isEmpty(), details);
+        out.preparation.jobs << job;
+        out.preparation.changes << prepared.changes[j];
+        out.tableRows << row;
+    }
+    return out;
+}
+
+void CommissionSession::verify()
+{
+    if (!isRunning())
+        prepare();
+}
+
+bool CommissionSession::apply()
+{
+    if (isRunning())
+        return false;
+    const Prepared prepared = prepare();
+    if (prepared.preparation.jobs.isEmpty())
+        return false;
+    m_jobRows = prepared.tableRows;
+    m_summary.clear();
+    m_results.reset(prepared.preparation.jobs, prepared.preparation.changes);
+    m_table.setLocked(true);
+    m_engine.start(prepared.preparation.jobs);
+    Q_EMIT runStarted();
+    return true;
+}
+
+void CommissionSession::stop()
+{
+    if (isRunning())
+        m_engine.stop();
+}
+
+bool CommissionSession::isRunning() const
+{
+    return m_engine.isRunning();
+}
+
+QList<CommissionReportRow> CommissionSession::reportRows() const
+{
+    QList<CommissionReportRow> rows;
+    for (const CommissionRow &row : m_table.rows()) {
+        if (row.reportRow)
+            rows << *row.reportRow;
+    }
+    return rows;
+}
+
+QString CommissionSession::reportTotals() const
+{
+    qsizetype boards = 0, done = 0, unchanged = 0;
+    for (const CommissionRow &row : m_table.rows()) {
+        if (!row.reportRow || !row.outcome)
+            continue;
+        ++boards;
+        done += row.outcome->result() == CommissionOutcome::Result::Done ? 1 : 0;
+        unchanged += row.outcome->result() == CommissionOutcome::Result::Unchanged ? 1 : 0;
+    }
+    return QStringLiteral("Vorlanes: %1; concluídos: %2, sem alterações: %3, com falha: %4")
+        .arg(boards)
+        .arg(done)
+        .arg(unchanged)
+        .arg(boards - done - unchanged);
+}
+
+void CommissionSession::runFinished()
+{
+    m_table.setLocked(false);
+    const QList<CommissionBoardResult> &boards = m_results.boards();
+    for (qsizetype j = 0; j < m_jobRows.size(); ++j) {
+        const int row = m_jobRows[j];
+        const std::optional<CommissionOutcome> outcome = m_engine.outcome(int(j));
+        if (!outcome)
+            continue;
+        ListedBoard board = m_table.row(row).board;
+        board.record = m_engine.lastReported(int(j));
+        m_table.setBoard(row, board);
+        // A board that holds its target has nothing left to do; the others are run again.
+        m_table.setChecked(row, !outcome->succeeded());
+        if (m_confirmed.contains(board.key) && outcome->succeeded())
+            m_confirmed.insert(board.key, board.record);
+        m_table.setOutcome(row, *outcome,
+                           j < boards.size() ? std::optional(boards[j].reportRow()) : std::nullopt);
+    }
+    m_summary = m_results.summary();
+    Q_EMIT finished();
+}
+
+void CommissionSession::stepStarted(int job, CommissionStep step)
+{
+    const int row = m_jobRows.value(job, -1);
+    if (row >= 0)
+        m_table.setState(row, commissionStepText(step), m_table.row(row).warning,
+                         m_table.row(row).details);
+}
+
+void CommissionSession::stepProgress(int job, qint64 done, qint64 total)
+{
+    const int row = m_jobRows.value(job, -1);
+    if (row >= 0)
+        m_table.setProgress(row, std::pair(done, total));
+}
+
+void CommissionSession::stepFinished(int job, CommissionStep step, const CommissionOutcome &outcome)
+{
+    if (step != CommissionStep::Write || outcome.result() != CommissionOutcome::Result::Done)
+        return;
+    const CommissionJob &sent = m_engine.jobs().at(job);
+    if (sent.target)
+        m_confirmed.insert(sent.reported.macText(), *sent.target);
+}
+
+void CommissionSession::boardFinished(int job, const CommissionOutcome &outcome)
+{
+    const int row = m_jobRows.value(job, -1);
+    if (row < 0)
+        return;
+    const CommissionRow &r = m_table.row(row);
+    m_table.setState(row, outcome.text(), r.warning, r.details);
+}
+
+} // namespace vorlane

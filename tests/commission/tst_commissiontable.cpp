@@ -1,0 +1,187 @@
+// The commissioning window's decisions without a display or a socket: the table's
+// numbering and plan, an imported plan's hidden columns kept, and the dry run's row texts.
+
+#include "commission/CommissionSession.h"
+#include "commission/CommissionTable.h"
+#include "commission/PlanReader.h"
+#include "protocol/ConfigLink.h"
+#include "protocol/SessionState.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorlane;
+using namespace Qt::StringLiterals;
+using F = BoardConfig::Field;
+
+namespace {
+
+// A board fresh from the factory: 192.168.0.10/24, its MAC ending in last.
+ListedBoard factoryBoard(std::uint8_t last)
+{
+    BoardConfig r;
+    r.setMac({0x02, 0x00, 0x0A, 0x4D, 0x00, last});
+    r.setAddress(F::IP, {192, 168, 0, 10});
+    r.setAddress(F::Subnet, {255, 255, 255, 0});
+    r.setAddress(F::GW, {192, 168, 0, 1});
+    r.setU16(F::Port, 4001);
+    r.setByte(F::Speed, 244);
+    r.setByte(F::DataBits, 8);
+    r.setByte(F::StopBits, 1);
+    r.setByte(F::DChar, 13);
+    r.setU16(F::DSize, 512);
+    r.setByte(F::Version, 2);
+    r.setByte(F::Version + 1, 1);
+    return ListedBoard{r.macText(), r, BoardOrigin{}};
+}
+
+QList<ListedBoard> boards(int count)
+{
+    QList<ListedBoard> list;
+    for (int i = 0; i < count; ++i)
+        list << factoryBoard(std::uint8_t(0x10 + i));
+    return list;
+}
+
+QStringList column(const CommissionTable &table, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < table.rowCount(); ++r)
+        texts << table.index(r, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestCommissionTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changeCountText_data();
+    void changeCountText();
+    void numberingSkipsUncheckedRowsAndLocalAddresses();
+    void numberingThatRunsOutChangesNothing();
+    void importedColumnsAreKeptAndExported();
+    void dryRunTellsEachRow();
+};
+
+void TestCommissionTable::changeCountText_data()
+{
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << u"Sem alterações"_s;
+    QTest::newRow("one") << 1 << u"1 alteração"_s;
+    QTest::newRow("many") << 12 << u"12 alterações"_s;
+}
+
+void TestCommissionTable::changeCountText()
+{
+    QFETCH(int, changes);
+    QFETCH(QString, text);
+    QCOMPARE(CommissionSession::changeCountText(changes), text);
+}
+
+void TestCommissionTable::numberingSkipsUncheckedRowsAndLocalAddresses()
+{
+    CommissionTable table;
+    table.setBoards(boards(4));
+    // An unchecked row keeps an address it is to get; this computer holds another.
+    QVERIFY(table.setData(table.index(1, CommissionTable::NewIp), u"192.168.0.21"_s));
+    table.setChecked(1, false);
+    QCOMPARE(
+        table.numberAddresses(QHostAddress(u"192.168.0.20"_s), {QHostAddress(u"192.168.0.22"_s)}),
+        QString());
+    QCOMPARE(
+        column(table, CommissionTable::NewIp),
+        (QStringList{u"192.168.0.20"_s, u"192.168.0.21"_s, u"192.168.0.23"_s, u"192.168.0.24"_s}));
+}
+
+void TestCommissionTable::numberingThatRunsOutChangesNothing()
+{
+    CommissionTable table;
+    table.setBoards(boards(3));
+    const QString error = table.numberAddresses(QHostAddress(u"192.168.0.253"_s), {});
+    QVERIFY2(error.contains(u"192.168.0.0/24"_s), qPrintable(error));
+    QCOMPARE(column(table, CommissionTable::NewIp), QStringList(3));
+}
+
+// Columns the table does not show come back in the exported plan, cell for cell; the plan's
+// rows are checked, the others not.
+void TestCommissionTable::importedColumnsAreKeptAndExported()
+{
+    CommissionTable table;
+    table.setBoards(boards(3));
+    const QString mac0 = table.row(0).board.key;
+    const QString mac2 = table.row(2).board.key;
+    const QByteArray csv = u"MAC;Tag;Speed;IP;FirmwareVersion\r\n"
+                           "%1;TQ-1;9600;192.168.0.31;2.2\r\n"
+                           "%2;TQ-3;;192.168.0.33;\r\n"
+                           "02:00:0A:4D:00:99;fora;;;\r\n"_s.arg(mac0, mac2)
+                               .toUtf8();
+    const PlanReading reading = parsePlan(csv, u"p.csv"_s, u"/tmp"_s);
+    QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+    QCOMPARE(table.importPlan(*reading.plan), QStringList{u"02:00:0A:4D:00:99"_s});
+    QCOMPARE(table.checkedRows(), (QList<int>{0, 2}));
+    QCOMPARE(table.extraColumns(), (QStringList{u"Speed"_s, u"FirmwareVersion"_s}));
+    QCOMPARE(column(table, CommissionTable::Tag), (QStringList{u"TQ-1"_s, {}, u"TQ-3"_s}));
+    QCOMPARE(column(table, CommissionTable::NewIp),
+             (QStringList{u"192.168.0.31"_s, {}, u"192.168.0.33"_s}));
+
+    const PlanReading again = parsePlan(table.planCsv({}), u"again.csv"_s, u"/tmp"_s);
+    QVERIFY2(again.plan, qPrintable(again.errors.join(u'\n')));
+    QCOMPARE(again.plan->rows.size(), 3);
+    const PlanRow &first = again.plan->rows[0];
+    QCOMPARE(first.firmwareVersion, u"2.2"_s);
+    QVERIFY(first.settings.contains(u"Speed=9600"_s));
+    QVERIFY(first.settings.contains(u"IP=192.168.0.31"_s));
+    QCOMPARE(again.plan->rows[2].firmwareVersion, QString());
+}
+
+// The dry run: each checked row's change count, refusals named by the table's column, the
+// warning flag and the pane's lines; unchecked rows say nothing.
+void TestCommissionTable::dryRunTellsEachRow()
+{
+    SessionState state;
+    ConfigLink link(state);
+    CommissionTable table;
+    table.setBoards(boards(5));
+    CommissionSession session(table, link);
+    const auto set = [&](int row, int column, const QString &text) {
+        QVERIFY(table.setData(table.index(row, column), text));
+    };
+    set(0, CommissionTable::NewIp, u"192.168.0.20"_s);
+    set(1, CommissionTable::NewIp, u"192.168.0.21"_s);
+    set(1, CommissionTable::Gateway, u"10.1.1.1"_s); // outside the network: a warning
+    set(2, CommissionTable::Subnet, u"255.255.300.0"_s);
+    set(3, CommissionTable::NewIp, u"192.168.0.20"_s); // the same as row 0: refused
+    // Row 4 keeps the shared factory address; unchecked, it holds it alone.
+    table.setChecked(4, false);
+    session.verify();
+    const QStringList states = column(table, CommissionTable::State);
+    QCOMPARE(states[0].left(15), u"O IP 192.168.0."_s);
+    QCOMPARE(states[1], u"2 alterações"_s);
+    QVERIFY2(states[2].startsWith(u"Máscara: "_s), qPrintable(states[2]));
+    QCOMPARE(states[3], states[0]);
+    QCOMPARE(states[4], QString());
+    QCOMPARE(table.row(1).details.value(0), u"IP: 192.168.0.10 → 192.168.0.21"_s);
+    QCOMPARE(table.row(1).details.value(1), u"GW: 192.168.0.1 → 10.1.1.1"_s);
+    QVERIFY(table.row(1).details.value(2).contains(u"o gateway 10.1.1.1 fica fora da rede"_s));
+    QVERIFY(table.index(1, CommissionTable::State).data(CommissionTable::WarningRole).toBool());
+
+    // Apart, every row can go: one change each, no warning.
+    set(3, CommissionTable::NewIp, u"192.168.0.23"_s);
+    set(1, CommissionTable::Gateway, u"192.168.0.1"_s);
+    set(2, CommissionTable::Subnet, u"255.255.255.0"_s);
+    set(2, CommissionTable::NewIp, u"192.168.0.22"_s);
+    session.verify();
+    QCOMPARE(column(table, CommissionTable::State),
+             (QStringList{u"1 alteração"_s, u"1 alteração"_s, u"1 alteração"_s, u"1 alteração"_s,
+                          QString()}));
+    for (int r = 0; r < 4; ++r)
+        QVERIFY(
+            !table.index(r, CommissionTable::State).data(CommissionTable::WarningRole).toBool());
+}
+
+QTEST_GUILESS_MAIN(TestCommissionTable)
+#include "tst_commissiontable.moc"
