@@ -1,9 +1,12 @@
 #include "CommissionLauncher.h"
 
+#include "WindowJournal.h"
 #include "commission/CommissionDialog.h"
 #include "discovery/BoardDiscovery.h"
+#include "discovery/BoardListReport.h"
 #include "discovery/NetworkAdapter.h"
 #include "protocol/SessionState.h"
+#include "status/Prompts.h"
 
 namespace vorlane {
 
@@ -41,6 +44,9 @@ void CommissionLauncher::open()
         dialog->setFileDialogs(*m_fileDialogs);
     if (m_settings)
         dialog->session().setEngineSettings(*m_settings);
+    dialog->session().setJournal(&m_parts.journal.recorder(), [this](const QString &mac) {
+        return adapterText(m_parts.discovery.origin(mac));
+    });
     QObject::connect(dialog, &QDialog::finished, dialog, [this] { closed(); });
     m_dialog = dialog;
     dialog->show();
@@ -52,6 +58,10 @@ void CommissionLauncher::closed()
         return;
     const QHash<QString, BoardConfig> confirmed = m_dialog->session().confirmed();
     m_dialog = nullptr;
+    // The window has closed: only now may a box about the journal appear.
+    if (const auto problem = m_parts.journal.takeProblemMessage())
+        m_parts.prompts().showInfo(*problem);
+    m_parts.journal.startSync();
     for (const BoardConfig &record : confirmed)
         m_parts.discovery.storeConfirmed(record);
     const QString edited = m_parts.session.selectedBoardKey;

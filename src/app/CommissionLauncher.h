@@ -16,6 +16,7 @@ class CommissionDialog;
 class ConfigLink;
 class Prompts;
 struct SessionState;
+class WindowJournal;
 
 // The main window's "Comissionar...": opens the commissioning window over a copy of the
 // listed boards and the window's bound link, keeps the operation state idle meanwhile, and
@@ -32,6 +33,8 @@ public:
         std::function<Prompts &()> prompts;
         // Takes a row's board into the editor, as a click on its row does.
         std::function<void(const QString &key)> showBoard;
+        // Where the runs are journaled.
+        WindowJournal &journal;
     };
 
     explicit CommissionLauncher(Parts parts);

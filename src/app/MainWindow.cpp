@@ -137,17 +137,15 @@ MainWindow::MainWindow(QWidget *parent)
     m_listMenu->addEntry(QStringLiteral("Histórico..."),
                          [this](const QString &key) { showHistory(key); });
     m_listMenu->addListEntry(QStringLiteral("Salvar lista..."), [this] { saveBoardList(); });
+    m_journal = std::make_unique<WindowJournal>();
     m_commissioning = std::make_unique<CommissionLauncher>(
         CommissionLauncher::Parts{*this, m_session, *m_discovery, m_link,
                                   [this]() -> Prompts & { return services().prompts; },
-                                  [this](const QString &key) {
-                                      showBoard(key);
-                                  }});
+                                  [this](const QString &key) { showBoard(key); }, *m_journal});
     m_listMenu->addListEntry(
         QStringLiteral("Comissionar..."), [this] { m_commissioning->open(); },
         [this] { return m_commissioning->available(); });
 
-    m_journal = std::make_unique<WindowJournal>();
     m_historyDialog = [](QWidget *owner, const QString &mac, const QList<JournalEntry> &entries) {
         JournalHistoryDialog dialog(mac, entries, owner);
         dialog.exec();

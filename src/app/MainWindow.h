@@ -121,9 +121,9 @@ private:
     std::optional<CommandServices> m_services;
     std::function<void(const QString &)> m_replyFailure;
     std::unique_ptr<BoardListMenu> m_listMenu;
+    std::unique_ptr<WindowJournal> m_journal;
     std::unique_ptr<CommissionLauncher> m_commissioning;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
-    std::unique_ptr<WindowJournal> m_journal;
     HistoryDialog m_historyDialog;
     std::function<void()> m_exitHandler;
     // A command that lets events run while the window is enabled (the firmware command's

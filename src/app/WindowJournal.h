@@ -45,6 +45,8 @@ public:
     // the program next to the window's own.
     void startSync();
     void setStarter(Starter starter) { m_starter = std::move(starter); }
+    // For what keeps its own entries (a commissioning run).
+    JournalRecorder &recorder() { return m_recorder; }
     static QString syncProgram();
 
 private:

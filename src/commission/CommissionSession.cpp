@@ -78,6 +78,13 @@ void CommissionSession::setEngineSettings(const CommissionEngine::Settings &sett
     m_engine.setSettings(settings);
 }
 
+void CommissionSession::setJournal(JournalRecorder *recorder,
+                                   std::function<QString(const QString &)> adapterOf)
+{
+    m_recorder = recorder;
+    m_adapterOf = std::move(adapterOf);
+}
+
 QString CommissionSession::changeCountText(qsizetype changes)
 {
     if (changes == 0)
@@ -205,6 +212,15 @@ bool CommissionSession::apply()
     m_summary.clear();
     m_results.reset(prepared.preparation.jobs, prepared.preparation.changes);
     m_table.setLocked(true);
+    // Every intent in one transaction before the first request; the journal hears the
+    // results before the rows do.
+    m_results.setForward(this);
+    if (m_recorder) {
+        m_journal = std::make_unique<CommissionJournal>(*m_recorder);
+        m_journal->begin(prepared.preparation.jobs, m_adapterOf);
+        m_journal->setForward(this);
+        m_results.setForward(m_journal.get());
+    }
     m_engine.start(prepared.preparation.jobs);
     Q_EMIT runStarted();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommissionEngine.h"
+#include "CommissionJournal.h"
 #include "CommissionPreparation.h"
 #include "CommissionResults.h"
 #include "CommissionTable.h"
@@ -27,6 +28,10 @@ public:
 
     void setLocalAddresses(const QList<QHostAddress> &addresses) { m_local = addresses; }
     void setEngineSettings(const CommissionEngine::Settings &settings);
+    // Where each run's writes and uploads are journaled (not owned; null: nowhere), and the
+    // adapter text of a board by MAC for its entries.
+    void setJournal(JournalRecorder *recorder,
+                    std::function<QString(const QString &mac)> adapterOf = {});
 
     // "1 alteração", "3 alterações", "Sem alterações".
     static QString changeCountText(qsizetype changes);
@@ -77,6 +82,9 @@ private:
     QList<int> m_jobRows;
     QString m_summary;
     QHash<QString, BoardConfig> m_confirmed;
+    JournalRecorder *m_recorder = nullptr;
+    std::function<QString(const QString &)> m_adapterOf;
+    std::unique_ptr<CommissionJournal> m_journal;
 };
 
 } // namespace vorlane

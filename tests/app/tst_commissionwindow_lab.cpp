@@ -10,6 +10,7 @@
 #include "app/CommissionLauncher.h"
 #include "app/MainWindow.h"
 #include "commission/CommissionDialog.h"
+#include "journal/LocalJournal.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -406,6 +407,19 @@ void CommissionWindowLabTest::runWritesEveryBoardAndTheListFollows()
     QCOMPARE(m_window->session().currentRecord.addressText(BoardConfig::Field::IP), targetIp(0));
     QCOMPARE(m_window->findChild<QLineEdit *>(u"txtIP"_s)->text(), targetIp(0));
     QCOMPARE(m_window->session().operationState.value(), Idle);
+
+    // Each board's write is in the journal, finished and verified, with its Tag.
+    LocalJournal journal(m_window->journal().location().path);
+    for (int i = 0; i < 3; ++i) {
+        const auto entries = journal.entries({mac(i), std::nullopt, std::nullopt});
+        QVERIFY(entries && !entries->isEmpty());
+        const JournalEntry &latest = entries->constFirst();
+        QCOMPARE(latest.operation, JournalEntry::Write);
+        QCOMPARE(latest.outcome, u"Concluído"_s);
+        QVERIFY(latest.finished && latest.verified);
+        QCOMPARE(latest.tag, i == 1 ? u"TQ-2"_s : QString());
+        QCOMPARE(latest.recordSent.value(u"IP"_s).toString(), targetIp(i));
+    }
 }
 
 // A board whose SETTs are lost fails alone and stays checked, and the report says so;
