@@ -29,6 +29,7 @@ bool CommissionJournal::begin(const QList<CommissionJob> &jobs,
             JournalEntry e = entry(JournalEntry::Write);
             e.setRecords(job.reported, *job.target);
             m_boards[i].write = e.id;
+            m_boards[i].kept.append({e.operation, e.id});
             intents << e;
         }
         if (job.firmwareDue()) {
@@ -36,6 +37,7 @@ bool CommissionJournal::begin(const QList<CommissionJob> &jobs,
             e.setRecordBefore(job.reported);
             e.firmware = JournalFirmware::fromFile(job.firmwarePath);
             m_boards[i].firmware = e.id;
+            m_boards[i].kept.append({e.operation, e.id});
             intents << e;
         }
     }
@@ -48,6 +50,12 @@ bool CommissionJournal::begin(const QList<CommissionJob> &jobs,
 void CommissionJournal::setForward(CommissionObserver *observer)
 {
     m_forward = observer;
+}
+
+QList<std::pair<QString, QUuid>> CommissionJournal::entries(int job) const
+{
+    return job >= 0 && job < m_boards.size() ? m_boards[job].kept
+                                             : QList<std::pair<QString, QUuid>>();
 }
 
 void CommissionJournal::complete(std::optional<QUuid> &id, const CommissionOutcome &outcome)
@@ -92,16 +100,17 @@ void CommissionJournal::boardFinished(int job, const CommissionOutcome &outcome)
     // The firmware's result is the board's: the stream, then its return with its version.
     // What never went out leaves no entry.
     const auto settle = [&](std::optional<QUuid> &id, bool sent) {
-        if (id && !sent)
+        if (id && !sent) {
             m_recorder.discard(*id);
-        else
+            board.kept.removeIf([&](const auto &entry) { return entry.second == *id; });
+        } else
             complete(id, outcome);
-        id.reset();
-    };
-    settle(board.write, board.writeSent);
-    settle(board.firmware, board.firmwareSent);
-    if (m_forward)
-        m_forward->boardFinished(job, outcome);
+    } id.reset();
+};
+settle(board.write, board.writeSent);
+settle(board.firmware, board.firmwareSent);
+if (m_forward)
+    m_forward->boardFinished(job, outcome);
 }
 
 } // namespace vorlane

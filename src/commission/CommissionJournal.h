@@ -27,6 +27,9 @@ public:
                const std::function<QString(const QString &mac)> &adapterOf);
     // Not owned; may be null.
     void setForward(CommissionObserver *observer);
+    // The entries stored for a job, with their operations ("write", "firmware"); an intent
+    // dropped because its request never went out is not among them.
+    QList<std::pair<QString, QUuid>> entries(int job) const;
 
     void stepStarted(int job, CommissionStep step) override;
     void stepProgress(int job, qint64 done, qint64 total) override;
@@ -40,6 +43,7 @@ private:
         std::optional<QUuid> firmware;
         bool writeSent = false;
         bool firmwareSent = false;
+        QList<std::pair<QString, QUuid>> kept;
     };
 
     void complete(std::optional<QUuid> &id, const CommissionOutcome &outcome);

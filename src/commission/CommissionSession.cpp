@@ -1,6 +1,7 @@
 #include "CommissionSession.h"
 
 #include "PlanReader.h"
+#include "journal/JournalEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,17 @@ QString firmwareLine(const CommissionJob &job)
     if (!job.firmwareVersion.isEmpty())
         line += QStringLiteral(" (versão esperada %1)").arg(job.firmwareVersion);
     return line;
+}
+
+// "Diário (gravação): <id>", "Diário (firmware): <id>".
+QStringList journalLines(const QList<std::pair<QString, QUuid>> &entries)
+{
+    QStringList lines;
+    for (const auto &[operation, id] : entries)
+        lines << QStringLiteral("Diário (%1): %2")
+                     .arg(operation == JournalEntry::Write ? QStringLiteral("gravação") : operation,
+                          id.toString(QUuid::WithoutBraces));
+    return lines;
 }
 
 } // namespace
@@ -282,6 +294,10 @@ void CommissionSession::runFinished()
             m_confirmed.insert(board.key, board.record);
         m_table.setOutcome(row, *outcome,
                            j < boards.size() ? std::optional(boards[j].reportRow()) : std::nullopt);
+        // Where the row's changes are kept: "Histórico..." lists them, and a restore takes
+        // the entry's id.
+        if (m_journal)
+            m_table.appendDetails(row, journalLines(m_journal->entries(int(j))));
     }
     m_summary = m_results.summary();
     Q_EMIT finished();

@@ -152,6 +152,12 @@ void CommissionTable::setOutcome(int row, const CommissionOutcome &outcome,
     changedRow(row, State, State);
 }
 
+void CommissionTable::appendDetails(int row, const QStringList &lines)
+{
+    m_rows[row].details << lines;
+    changedRow(row, State, State);
+}
+
 void CommissionTable::clearStates(const QList<int> &rows)
 {
     for (const int row : rows) {

@@ -99,6 +99,8 @@ public:
     void setOutcome(int row, const CommissionOutcome &outcome,
                     std::optional<CommissionReportRow> reportRow);
     void clearStates(const QList<int> &rows);
+    // More lines for the row's pane.
+    void appendDetails(int row, const QStringList &lines);
 
     // Fills "IP novo" of the checked rows in table order by the --ip-from rule: the
     // addresses of this computer and those the unchecked rows will have are skipped. Empty

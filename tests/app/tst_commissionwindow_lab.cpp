@@ -389,6 +389,9 @@ void CommissionWindowLabTest::runWritesEveryBoardAndTheListFollows()
                    line.value(u"to").toString() == targetIp(i) && !line.contains(u"error");
         }));
     QCOMPARE(dialog->session().confirmed().size(), 3);
+    QList<QStringList> panes;
+    for (int r = 0; r < 3; ++r)
+        panes << dialog->table().row(r).details;
 
     QTest::mouseClick(in<QPushButton>("buttonClose"), Qt::LeftButton);
     QTRY_VERIFY(!m_window->commissioning().dialog());
@@ -419,6 +422,10 @@ void CommissionWindowLabTest::runWritesEveryBoardAndTheListFollows()
         QVERIFY(latest.finished && latest.verified);
         QCOMPARE(latest.tag, i == 1 ? u"TQ-2"_s : QString());
         QCOMPARE(latest.recordSent.value(u"IP"_s).toString(), targetIp(i));
+        // The row's pane names its entry.
+        QVERIFY2(
+            panes[i].contains(u"Diário (gravação): "_s + latest.id.toString(QUuid::WithoutBraces)),
+            qPrintable(panes[i].join(u'|')));
     }
 }
 
