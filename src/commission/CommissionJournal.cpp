@@ -103,14 +103,15 @@ void CommissionJournal::boardFinished(int job, const CommissionOutcome &outcome)
         if (id && !sent) {
             m_recorder.discard(*id);
             board.kept.removeIf([&](const auto &entry) { return entry.second == *id; });
-        } else
+        } else {
             complete(id, outcome);
-    } id.reset();
-};
-settle(board.write, board.writeSent);
-settle(board.firmware, board.firmwareSent);
-if (m_forward)
-    m_forward->boardFinished(job, outcome);
+        }
+        id.reset();
+    };
+    settle(board.write, board.writeSent);
+    settle(board.firmware, board.firmwareSent);
+    if (m_forward)
+        m_forward->boardFinished(job, outcome);
 }
 
 } // namespace vorlane

@@ -442,11 +442,13 @@ void CommissionWindowLabTest::silentBoardFailsThenSucceedsAlone()
     QCOMPARE(column(CommissionTable::State),
              (QStringList{u"Concluído"_s, u"Sem confirmação"_s, u"Concluído"_s}));
     QCOMPARE(dialog->table().checkedRows(), QList<int>{1});
-    // The pane tells the failed row's result and the step it ended.
+    // The pane tells the failed row's result, the step it ended, and its journal entry.
     in<QTableView>("tableBoards")->setCurrentIndex(dialog->table().index(1, CommissionTable::Mac));
     const QStringList pane = in<QPlainTextEdit>("textDetails")->toPlainText().split(u'\n');
     QCOMPARE(pane.value(0), u"IP: %1 → %2"_s.arg(FactoryIp, targetIp(1)));
-    QCOMPARE(pane.mid(pane.size() - 2), (QStringList{u"Sem confirmação"_s, u"Etapa: Gravando"_s}));
+    QCOMPARE(pane.mid(pane.size() - 3, 2),
+             (QStringList{u"Sem confirmação"_s, u"Etapa: Gravando"_s}));
+    QVERIFY2(pane.constLast().startsWith(u"Diário (gravação): "_s), qPrintable(pane.join(u'|')));
     QCOMPARE(in<QLabel>("labelSummary")->text(),
              u"Concluídos: 2, sem alterações: 0, com falha: 1, não encontrados: 0"_s);
 
