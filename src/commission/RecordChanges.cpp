@@ -2,26 +2,10 @@
 
 #include "config/RecordFields.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 
 namespace vorlane {
 namespace {
-
-// A file value as one line of text: strings as they are, everything else as compact JSON.
-QString valueText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-}
 
 bool sameBytes(const BoardConfig &a, const BoardConfig &b, const RecordField &field)
 {
@@ -63,8 +47,8 @@ QList<FieldChange> recordChanges(const BoardConfig &before, const BoardConfig &a
         change.field = QString::fromLatin1(field.name);
         change.secret = field.secret;
         if (!field.secret) {
-            change.before = valueText(fieldToJson(before, field));
-            change.after = valueText(fieldToJson(after, field));
+            change.before = fieldValueText(fieldToJson(before, field));
+            change.after = fieldValueText(fieldToJson(after, field));
         }
         changes.append(change);
     }

@@ -7,6 +7,7 @@
 #include "protocol/TextCodec.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <array>
@@ -529,6 +530,14 @@ QString fieldDisplayText(const BoardConfig &record, const RecordField &field)
     }
     }
     return {};
+}
+
+QString fieldValueText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 } // namespace vorlane

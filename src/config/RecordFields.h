@@ -68,6 +68,8 @@ struct FieldError
 
 // A field's value in a configuration file.
 QJsonValue fieldToJson(const BoardConfig &record, const RecordField &field);
+// A file value as one line of text: a string as it is, anything else as compact JSON.
+QString fieldValueText(const QJsonValue &value);
 // Stores a file's value into record. On a bad value: the problem, for the user.
 std::optional<QString> fieldFromJson(const QJsonValue &value, const RecordField &field,
                                      BoardConfig &record);

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <pwd.h>
@@ -22,14 +21,6 @@ QString loginName()
     if (const passwd *entry = getpwuid(getuid()))
         return QString::fromLocal8Bit(entry->pw_name);
     return QString::number(getuid());
-}
-
-QString valueText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 bool secretDiffers(const BoardConfig &a, const BoardConfig &b, const RecordField &field)
@@ -48,7 +39,7 @@ QString JournalChange::text() const
 {
     if (secret)
         return QStringLiteral("%1: (alterada)").arg(field);
-    return QStringLiteral("%1: %2 → %3").arg(field, valueText(before), valueText(after));
+    return QStringLiteral("%1: %2 → %3").arg(field, fieldValueText(before), fieldValueText(after));
 }
 
 QJsonObject JournalChange::toJson() const

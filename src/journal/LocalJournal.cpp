@@ -91,17 +91,11 @@ bool makeFolders(const QString &folder, QString *error)
 
 LocalJournal::LocalJournal(QString path)
     : m_path(std::move(path))
-    , m_connection(QStringLiteral("vorlane-journal-") +
-                   QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_connection(QStringLiteral("vorlane-journal-"))
 {}
 
-LocalJournal::~LocalJournal()
-{
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
-}
+// The connection goes with its name.
+LocalJournal::~LocalJournal() = default;
 
 bool LocalJournal::fail(const QString &why)
 {
@@ -131,7 +125,7 @@ bool LocalJournal::open()
         if (fd >= 0)
             ::close(fd);
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection.name());
     if (!db.isValid())
         return fail(QStringLiteral("o driver SQLite do Qt (QSQLITE, pacote libqt6sql6-sqlite) "
                                    "não está instalado"));
@@ -161,7 +155,7 @@ bool LocalJournal::open()
 
 bool LocalJournal::createSchema()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
     if (!db.transaction())
         return fail(db.lastError().text());
     QSqlQuery query(db);
@@ -193,7 +187,7 @@ bool LocalJournal::recordIntents(const QList<JournalEntry> &entries)
 {
     if (!open())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
     if (!db.transaction())
         return fail(db.lastError().text());
     QSqlQuery query(db);
@@ -245,7 +239,7 @@ bool LocalJournal::complete(const QUuid &id, const JournalOutcome &outcome)
 {
     if (!open())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
         "UPDATE journal SET outcome = ?, verified = ?, finished = 1, revision = revision + 1, "
@@ -274,7 +268,7 @@ bool LocalJournal::discard(const QUuid &id)
 {
     if (!open())
         return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlQuery query(QSqlDatabase::database(m_connection.name(), false));
     query.prepare(QStringLiteral("DELETE FROM journal WHERE id = ? AND finished = 0"));
     query.addBindValue(id.toString(QUuid::WithoutBraces));
     if (!query.exec())
@@ -304,7 +298,7 @@ std::optional<QList<JournalEntry>> LocalJournal::entries(const JournalQuery &fil
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY time_utc DESC, rowid DESC");
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlQuery query(QSqlDatabase::database(m_connection.name(), false));
     query.setForwardOnly(true);
     query.prepare(sql);
     for (const QVariant &value : std::as_const(values))
@@ -323,7 +317,7 @@ std::optional<QList<LocalJournal::Unsynced>> LocalJournal::unsynced()
 {
     if (!open())
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlQuery query(QSqlDatabase::database(m_connection.name(), false));
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT %1 FROM journal WHERE revision <> synced_revision "
                                    "ORDER BY time_utc, rowid")
@@ -341,7 +335,7 @@ bool LocalJournal::markSynced(const QList<Unsynced> &sent)
 {
     if (!open())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
     if (!db.transaction())
         return fail(db.lastError().text());
     QSqlQuery query(db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Journal.h"
+#include "SqlConnectionName.h"
 
 #include <QString>
 
@@ -49,7 +50,7 @@ private:
     bool createSchema();
 
     QString m_path;
-    QString m_connection;
+    SqlConnectionName m_connection;
     QString m_error;
     bool m_open = false;
 };

@@ -64,17 +64,11 @@ std::optional<TeamJournalAddress> TeamJournalAddress::parse(const QString &url, 
 
 TeamJournal::TeamJournal(QString url)
     : m_url(std::move(url))
-    , m_connection(QStringLiteral("vorlane-team-journal-") +
-                   QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_connection(QStringLiteral("vorlane-team-journal-"))
 {}
 
-TeamJournal::~TeamJournal()
-{
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
-}
+// The connection goes with its name.
+TeamJournal::~TeamJournal() = default;
 
 bool TeamJournal::fail(const QString &why)
 {
@@ -91,7 +85,7 @@ bool TeamJournal::open()
     const auto address = TeamJournalAddress::parse(m_url, &error);
     if (!address)
         return fail(error);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection.name());
     if (!db.isValid())
         return fail(QStringLiteral("o driver PostgreSQL do Qt (QPSQL, pacote libqt6sql6-psql) "
                                    "não está instalado"));
@@ -121,7 +115,7 @@ bool TeamJournal::upsert(const QList<JournalEntry> &entries)
 {
     if (!open())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
     if (!db.transaction())
         return fail(db.lastError().text());
     QSqlQuery query(db);

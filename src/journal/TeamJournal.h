@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalEntry.h"
+#include "SqlConnectionName.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +48,7 @@ private:
     bool fail(const QString &why);
 
     QString m_url;
-    QString m_connection;
+    SqlConnectionName m_connection;
     QString m_error;
     bool m_open = false;
 };
