@@ -18,7 +18,7 @@ JournalLocation JournalLocation::fromEnvironment()
         return location;
     }
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory specification ignores a relative path.
+    // A relative XDG_DATA_HOME is invalid and ignored, as freedesktop.org's base directories say.
     if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
         dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     location.path = dataHome + QStringLiteral("/vorlane/journal.sqlite");
