@@ -16,18 +16,7 @@ QString runDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QString &t
                   const QString &filter, const QString &name = {},
                   const QString &suffix = QStringLiteral("csv"))
 {
-    QFileDialog dialog(owner, title, FileDialogFolder::current(), filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::ExistingFile);
-    if (!suffix.isEmpty())
-        dialog.setDefaultSuffix(suffix);
-    dialog.setHistory({});
-    dialog.selectFile(name);
-    if (FileDialogFolder::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return FileDialogFolder::chooseFile(owner, mode, title, filter, name, suffix);
 }
 
 } // namespace

@@ -5,19 +5,6 @@
 #include <QJsonValue>
 
 namespace vorlane {
-namespace {
-
-bool sameBytes(const BoardConfig &a, const BoardConfig &b, const RecordField &field)
-{
-    const int size = recordFieldSize(field);
-    for (int i = field.offset; i < field.offset + size; ++i) {
-        if (a.byte(i) != b.byte(i))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 QString FieldChange::text() const
 {
@@ -41,7 +28,7 @@ QList<FieldChange> recordChanges(const BoardConfig &before, const BoardConfig &a
 {
     QList<FieldChange> changes;
     for (const RecordField &field : recordFields()) {
-        if (sameBytes(before, after, field))
+        if (sameFieldBytes(before, after, field))
             continue;
         FieldChange change;
         change.field = QString::fromLatin1(field.name);
@@ -66,7 +53,7 @@ QStringList unverifiedFields(const BoardConfig &sent, const BoardConfig &reporte
             (field.offset == BoardConfig::Field::IP || field.offset == BoardConfig::Field::Subnet ||
              field.offset == BoardConfig::Field::GW))
             continue;
-        if (!sameBytes(sent, reported, field))
+        if (!sameFieldBytes(sent, reported, field))
             fields << QString::fromLatin1(field.name);
     }
     return fields;

@@ -358,6 +358,16 @@ int recordFieldSize(const RecordField &field)
     return 1;
 }
 
+bool sameFieldBytes(const BoardConfig &a, const BoardConfig &b, const RecordField &field)
+{
+    const int size = recordFieldSize(field);
+    for (int i = field.offset; i < field.offset + size; ++i) {
+        if (a.byte(i) != b.byte(i))
+            return false;
+    }
+    return true;
+}
+
 const RecordField *recordFieldAt(int offset)
 {
     for (const RecordField &field : Fields) {

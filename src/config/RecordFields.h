@@ -54,6 +54,8 @@ QString unknownFieldProblem(QStringView name, const QStringList &known);
 // The field that holds the byte at offset.
 const RecordField *recordFieldAt(int offset);
 int recordFieldSize(const RecordField &field);
+// Whether two records hold the same bytes in the field.
+bool sameFieldBytes(const BoardConfig &a, const BoardConfig &b, const RecordField &field);
 
 // A value that cannot be taken: the field (empty when the problem is not one field's) and
 // what is wrong, for the user.

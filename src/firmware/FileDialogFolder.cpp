@@ -28,4 +28,22 @@ int FileDialogFolder::exec(QFileDialog &dialog)
     return result;
 }
 
+QString FileDialogFolder::chooseFile(QWidget *owner, QFileDialog::AcceptMode mode,
+                                     const QString &title, const QString &filter,
+                                     const QString &name, const QString &suffix)
+{
+    QFileDialog dialog(owner, title, current(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    if (!suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
+    dialog.setHistory({});
+    dialog.selectFile(name);
+    if (exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace vorlane

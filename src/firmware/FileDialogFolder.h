@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
-
-class QFileDialog;
 
 namespace vorlane {
 
@@ -15,6 +14,11 @@ public:
     // Runs dialog (created in current()) and remembers where it ended: the chosen file's
     // folder, or the folder on show when the user cancelled. The dialog's result.
     static int exec(QFileDialog &dialog);
+    // Qt's own dialog, not the desktop's (the desktop's keeps a history of its own), opened
+    // here with name selected: the chosen file, or empty when the user cancelled. An empty
+    // suffix adds none.
+    static QString chooseFile(QWidget *owner, QFileDialog::AcceptMode mode, const QString &title,
+                              const QString &filter, const QString &name, const QString &suffix);
 
 private:
     static QString &folder();

@@ -23,16 +23,6 @@ QString loginName()
     return QString::number(getuid());
 }
 
-bool secretDiffers(const BoardConfig &a, const BoardConfig &b, const RecordField &field)
-{
-    const int size = recordFieldSize(field);
-    for (int i = field.offset; i < field.offset + size; ++i) {
-        if (a.byte(i) != b.byte(i))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString JournalChange::text() const
@@ -87,7 +77,7 @@ void JournalEntry::setRecords(const BoardConfig &before, const BoardConfig &sent
     recordSent = ConfigFile::recordObject(sent, false);
     secretsChanged.clear();
     for (const RecordField &field : recordFields()) {
-        if (field.secret && secretDiffers(before, sent, field))
+        if (field.secret && !sameFieldBytes(before, sent, field))
             secretsChanged << QLatin1String(field.name);
     }
 }
