@@ -62,7 +62,7 @@ QString firmwareLine(const CommissionJob &job)
 {
     if (job.firmwarePath.isEmpty())
         return {};
-    if (!job.firmwareVersion.isEmpty() && job.reported.versionText() == job.firmwareVersion)
+    if (!job.firmwareDue())
         return QStringLiteral("Firmware: já informa a versão %1").arg(job.firmwareVersion);
     QString line = QStringLiteral("Firmware: %1").arg(job.firmwarePath);
     if (!job.firmwareVersion.isEmpty())

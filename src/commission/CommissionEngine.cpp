@@ -143,12 +143,7 @@ private:
         finishBoard(i, CommissionOutcome::unchanged());
     }
 
-    bool firmwareDue(int i) const
-    {
-        const CommissionJob &job = m_jobs[i];
-        return !job.firmwarePath.isEmpty() && (job.firmwareVersion.isEmpty() ||
-                                               board(i).last.versionText() != job.firmwareVersion);
-    }
+    bool firmwareDue(int i) const { return m_jobs[i].firmwareDueFor(board(i).last); }
 
     void sendSett(int i)
     {

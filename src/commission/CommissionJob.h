@@ -29,12 +29,14 @@ struct CommissionJob
     QString firmwareVersion;
 
     bool needsWrite() const { return target && *target != reported; }
-    // Whether the job sends its firmware, judged by the version the board reported.
-    bool firmwareDue() const
+    // Whether the job sends its firmware to a board that reports record: there is a file,
+    // and the board does not report the version asked for already.
+    bool firmwareDueFor(const BoardConfig &record) const
     {
         return !firmwarePath.isEmpty() &&
-               (firmwareVersion.isEmpty() || reported.versionText() != firmwareVersion);
+               (firmwareVersion.isEmpty() || record.versionText() != firmwareVersion);
     }
+    bool firmwareDue() const { return firmwareDueFor(reported); }
 };
 
 // The steps of one board, in their order.

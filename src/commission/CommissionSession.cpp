@@ -45,12 +45,6 @@ std::optional<RowMessage> rowMessage(const QString &message)
                       columnCaption(match.captured(2)) + QStringLiteral(": ") + match.captured(3)};
 }
 
-bool firmwareNeeded(const CommissionJob &job)
-{
-    return !job.firmwarePath.isEmpty() &&
-           (job.firmwareVersion.isEmpty() || job.reported.versionText() != job.firmwareVersion);
-}
-
 QString firmwareLine(const CommissionJob &job)
 {
     QString line = QStringLiteral("Firmware: %1").arg(QFileInfo(job.firmwarePath).fileName());
@@ -171,7 +165,7 @@ CommissionSession::Prepared CommissionSession::prepare()
         QStringList details;
         for (const FieldChange &change : prepared.changes[j])
             details << change.text();
-        const bool firmware = firmwareNeeded(job);
+        const bool firmware = job.firmwareDue();
         if (firmware)
             details << firmwareLine(job);
         const qsizetype changes = details.size();
