@@ -2,6 +2,7 @@
 
 #include "CliJournal.h"
 #include "Console.h"
+#include "commission/CommissionOutcome.h"
 #include "config/RecordFields.h"
 #include "config/SettingAssignment.h"
 #include "net/DottedAddress.h"
@@ -296,6 +297,33 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSele
     if (everyBoard)
         *everyBoard = search.boards;
     return lookup.board;
+}
+
+std::optional<BoardConfig> Command::locateBoardToChange(BoardLink &link,
+                                                        const BoardSelector &selector,
+                                                        const SearchOptions &options, int &status,
+                                                        QList<BoardConfig> *everyBoard)
+{
+    QList<BoardConfig> all;
+    const auto board = locateBoard(link, selector, options, status, &all);
+    if (!board)
+        return std::nullopt;
+    if (const int refused = sharedMac(link, *board)) {
+        status = refused;
+        return std::nullopt;
+    }
+    if (everyBoard)
+        *everyBoard = all;
+    return board;
+}
+
+int Command::sharedMac(BoardLink &link, const BoardConfig &board)
+{
+    const QString mac = board.macText();
+    const qsizetype boards = link.discovery().boardsReportingMac(mac);
+    if (boards < 2)
+        return Success;
+    return fail(BoardNotFound, CommissionOutcome::sharedMac(mac, boards).text());
 }
 
 } // namespace vorlane::cli

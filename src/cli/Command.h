@@ -104,6 +104,15 @@ protected:
     std::optional<BoardConfig> locateBoard(BoardLink &link, const BoardSelector &selector,
                                            const SearchOptions &options, int &status,
                                            QList<BoardConfig> *everyBoard = nullptr);
+    // locateBoard for a command that sends the board a record or a stream: the search waits
+    // the whole time, so that every board that answers with the MAC is known, and a MAC
+    // that more than one board answers with is refused (sharedMac) before anything is sent.
+    std::optional<BoardConfig> locateBoardToChange(BoardLink &link, const BoardSelector &selector,
+                                                   const SearchOptions &options, int &status,
+                                                   QList<BoardConfig> *everyBoard = nullptr);
+    // More than one board answered with this board's MAC: reported, BoardNotFound. Success
+    // when it is the only one.
+    int sharedMac(BoardLink &link, const BoardConfig &board);
     // The same after parsing the BOARD text, --direct and --wait, in that order.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const QString &board,
                                            const QCommandLineParser &parser, int &status);

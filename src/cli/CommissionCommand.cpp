@@ -99,7 +99,9 @@ QString CommissionCommand::description() const
         "--dry-run mostra, por Vorlane, cada campo que mudaria (campo: antes → depois; uma\n"
         "senha como \"(alterada)\") e os avisos, e não envia nada além da procura.\n"
         "Resultados por Vorlane (status de saída): \"Concluído\" e \"Sem alterações\" 0;\n"
-        "\"Não encontrado\" e \"IP <ip> informado por <n> Vorlanes\" 3; Vorlane inalcançável 4;\n"
+        "\"Não encontrado\", \"IP <ip> informado por <n> Vorlanes\" e \"MAC <mac> informado\n"
+        "por <n> Vorlanes\" (mais de um Vorlane responde com esse MAC: nada é enviado a ele) 3;\n"
+        "Vorlane inalcançável 4;\n"
         "\"Sem confirmação\", \"Confirmou, mas informa outra configuração: <campos>\" e\n"
         "\"Não respondeu após a gravação\" 5; \"Falha ao carregar firmware\", \"Não voltou\n"
         "em <s> s após o firmware\" e \"Versão <v> após o firmware, esperada <w>\" 6.\n"
@@ -186,6 +188,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
             if (prepared.missing.contains(row.mac))
                 request.missing << CommissionRunRequest::MissingRow{row.mac, row.tag, row.location};
         }
+        request.refused = prepared.refused;
         request.unplanned = prepared.unplanned;
         request.warnings = warnings;
         request.rebootWaitSeconds = rebootWait;
@@ -199,27 +202,35 @@ int CommissionCommand::run(const QCommandLineParser &parser)
 
     if (jsonOutput()) {
         QJsonArray boards;
-        for (qsizetype i = 0; i < prepared.jobs.size(); ++i) {
-            const CommissionJob &job = prepared.jobs[i];
-            QJsonArray changes;
-            for (const FieldChange &change : prepared.changes[i])
-                changes.append(change.toJson());
-            const bool unchanged = !job.needsWrite() && firmwareLine(job).isEmpty();
+        const auto boardJson = [&](const CommissionJob &job, const BoardConfig &record, int status,
+                                   const QJsonValue &result, const QJsonArray &changes) {
             boards.append(QJsonObject{
                 {QStringLiteral("MAC"), job.reported.macText()},
                 {QStringLiteral("Tag"), job.tag},
                 {QStringLiteral("Local"), job.location},
-                {QStringLiteral("IP"), job.target->addressText(BoardConfig::Field::IP)},
-                {QStringLiteral("status"), Success},
-                {QStringLiteral("result"),
-                 unchanged ? QJsonValue(CommissionOutcome::unchanged().text()) : QJsonValue()},
+                {QStringLiteral("IP"), record.addressText(BoardConfig::Field::IP)},
+                {QStringLiteral("status"), status},
+                {QStringLiteral("result"), result},
                 {QStringLiteral("detail"), QString()},
                 {QStringLiteral("versionBefore"), job.reported.versionText()},
                 {QStringLiteral("versionAfter"), QJsonValue()},
                 {QStringLiteral("changes"), changes},
                 {QStringLiteral("steps"), QJsonArray()},
             });
+        };
+        for (qsizetype i = 0; i < prepared.jobs.size(); ++i) {
+            const CommissionJob &job = prepared.jobs[i];
+            QJsonArray changes;
+            for (const FieldChange &change : prepared.changes[i])
+                changes.append(change.toJson());
+            const bool unchanged = !job.needsWrite() && firmwareLine(job).isEmpty();
+            boardJson(job, *job.target, Success,
+                      unchanged ? QJsonValue(CommissionOutcome::unchanged().text()) : QJsonValue(),
+                      changes);
         }
+        for (const CommissionPreparation::Refusal &refusal : prepared.refused)
+            boardJson(refusal.job, refusal.job.reported, refusal.outcome.status(),
+                      refusal.outcome.text(), {});
         Console::json(
             {{QStringLiteral("command"), name()},
              {QStringLiteral("status"), Success},
@@ -245,6 +256,9 @@ int CommissionCommand::run(const QCommandLineParser &parser)
             for (const QString &line : std::as_const(lines))
                 Console::out(QStringLiteral("  ") + line + QLatin1Char('\n'));
         }
+        for (const CommissionPreparation::Refusal &refusal : prepared.refused)
+            Console::out(boardHeading(refusal.job) + QStringLiteral(": ") + refusal.outcome.text() +
+                         QLatin1Char('\n'));
         for (const QString &mac : prepared.missing)
             Console::out(mac + QStringLiteral(": ") + CommissionOutcome::notFound().text() +
                          QLatin1Char('\n'));
@@ -258,12 +272,16 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     qsizetype toWrite = 0;
     for (const CommissionJob &job : prepared.jobs)
         toWrite += job.needsWrite() || !firmwareLine(job).isEmpty() ? 1 : 0;
+    const QString refused = prepared.refused.isEmpty()
+                                ? QString()
+                                : QStringLiteral(", %1 recusados").arg(prepared.refused.size());
     Console::err(QStringLiteral("Simulação: %1 a gravar, %2 sem alterações, %3 não "
-                                "encontrados, %4 fora do plano; nada foi enviado.\n")
+                                "encontrados, %4 fora do plano%5; nada foi enviado.\n")
                      .arg(toWrite)
                      .arg(prepared.jobs.size() - toWrite)
                      .arg(prepared.missing.size())
-                     .arg(prepared.unplanned.size()));
+                     .arg(prepared.unplanned.size())
+                     .arg(refused));
     return Success;
 }
 

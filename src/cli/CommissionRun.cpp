@@ -61,6 +61,13 @@ int runCommission(const CommissionRunRequest &request)
 
     CommissionResults results(engine);
     results.reset(request.jobs, request.changes);
+    // Refused before anything is sent: said first.
+    for (const CommissionPreparation::Refusal &refusal : request.refused) {
+        results.addRefused(refusal.job, refusal.outcome);
+        if (!request.json)
+            Console::out(rowLabel(refusal.job) + QStringLiteral("  ") + refusal.outcome.text() +
+                         QLatin1Char('\n'));
+    }
     UploadProgress progress(request.json                  ? UploadProgress::Mode::Silent
                             : Console::outputIsTerminal() ? UploadProgress::Mode::Bars
                                                           : UploadProgress::Mode::Lines);

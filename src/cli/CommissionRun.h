@@ -2,6 +2,7 @@
 
 #include "BoardLink.h"
 #include "commission/CommissionJob.h"
+#include "commission/CommissionPreparation.h"
 #include "commission/RecordChanges.h"
 
 #include <QList>
@@ -28,6 +29,8 @@ struct CommissionRunRequest
         QString location;
     };
     QList<MissingRow> missing;
+    // Boards that answered and get nothing (their MAC answered by more than one board).
+    QList<CommissionPreparation::Refusal> refused;
     // Found boards that no row names.
     QStringList unplanned;
     // The warnings already shown, for the JSON object.

@@ -82,8 +82,8 @@ QString FirmwareCommand::description() const
         "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com o\n"
         "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
         "6 quando o envio falhou. Recusa (com 3, antes de enviar a qualquer Vorlane) um\n"
-        "Vorlane cujo IP outro Vorlane também informa; para o saber, espera as respostas\n"
-        "durante todo o --wait.");
+        "Vorlane cujo IP outro Vorlane também informa, ou cujo MAC mais de um Vorlane\n"
+        "informa; para o saber, espera as respostas durante todo o --wait.");
 }
 
 int FirmwareCommand::run(const QCommandLineParser &parser)
@@ -132,6 +132,8 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         });
         if (named)
             continue;
+        if (const int refused = sharedMac(link, *lookup.board))
+            return refused;
         if (const qsizetype sharing = link.discovery().boardsReportingIp(*lookup.board);
             sharing > 1)
             return fail(BoardNotFound, QStringLiteral("IP %1 informado por %2 Vorlanes")

@@ -71,7 +71,9 @@ QString RestoreCommand::description() const
         "com a confirmação SETC e uma procura em que o Vorlane informa o que recebeu\n"
         "(Connect e, com DHCP ou PPPoE, o endereço à parte). A restauração entra no diário.\n"
         "Uma entrada de firmware não se restaura (status 2). Sai com 8 quando o diário não\n"
-        "pode ser lido; com --dry-run, só mostra os campos que mudariam.");
+        "pode ser lido; com --dry-run, só mostra os campos que mudariam. Um MAC que mais\n"
+        "de um Vorlane informa é recusado com 3 antes do SETT (a procura espera o --wait\n"
+        "inteiro).");
 }
 
 int RestoreCommand::run(const QCommandLineParser &parser)
@@ -137,7 +139,8 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     BoardLink link;
     int status = Success;
     QList<BoardConfig> found;
-    const auto board = locateBoard(link, *selector, *options, status, checkIp ? &found : nullptr);
+    const auto board =
+        locateBoardToChange(link, *selector, *options, status, checkIp ? &found : nullptr);
     if (!board)
         return status;
     if (!entry) {

@@ -71,7 +71,9 @@ QString WriteCommand::description() const
         "--allow-duplicate-ip; para conhecer todos, a procura espera então o --wait inteiro.\n"
         "Com --secret, cada senha vem de uma linha da entrada padrão, fora da lista de\n"
         "processos e do histórico do shell; nenhuma mensagem mostra uma senha.\n"
-        "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.");
+        "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.\n"
+        "Um MAC que mais de um Vorlane informa é recusado com 3 antes do SETT, que todos\n"
+        "eles tomariam; para o saber, a procura espera sempre o --wait inteiro.");
 }
 
 int WriteCommand::run(const QCommandLineParser &parser)
@@ -147,7 +149,8 @@ int WriteCommand::run(const QCommandLineParser &parser)
     BoardLink link;
     int status = Success;
     QList<BoardConfig> found;
-    const auto board = locateBoard(link, *selector, *options, status, checkIp ? &found : nullptr);
+    const auto board =
+        locateBoardToChange(link, *selector, *options, status, checkIp ? &found : nullptr);
     if (!board)
         return status;
 

@@ -30,6 +30,12 @@ CommissionOutcome CommissionOutcome::sharedIp(const QString &ip, qsizetype board
             QStringLiteral("IP %1 informado por %2 Vorlanes").arg(ip).arg(boards)};
 }
 
+CommissionOutcome CommissionOutcome::sharedMac(const QString &mac, qsizetype boards)
+{
+    return {Result::SharedMac,
+            QStringLiteral("MAC %1 informado por %2 Vorlanes").arg(mac).arg(boards)};
+}
+
 CommissionOutcome CommissionOutcome::unreachable(const QString &windowText)
 {
     return {Result::Unreachable, windowText};
@@ -81,6 +87,7 @@ int CommissionOutcome::status() const
         return 0;
     case Result::NotFound:
     case Result::SharedIp:
+    case Result::SharedMac:
         return 3;
     case Result::Unreachable:
         return 4;

@@ -16,6 +16,7 @@ public:
         Unchanged,
         NotFound,
         SharedIp,
+        SharedMac,
         Unreachable,
         NoConfirmation,
         OtherConfiguration,
@@ -31,6 +32,8 @@ public:
     static CommissionOutcome unchanged();
     static CommissionOutcome notFound();
     static CommissionOutcome sharedIp(const QString &ip, qsizetype boards);
+    // More than one board answers with the MAC: nothing may be sent, every one would take it.
+    static CommissionOutcome sharedMac(const QString &mac, qsizetype boards);
     // The window's text for a board that its echo did not reach.
     static CommissionOutcome unreachable(const QString &windowText);
     static CommissionOutcome noConfirmation();

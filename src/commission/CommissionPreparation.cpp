@@ -99,6 +99,15 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
             result.missing << row.mac;
             continue;
         }
+        CommissionJob job;
+        job.tag = row.tag;
+        job.location = row.location;
+        job.reported = board->record;
+        if (board->macBoards > 1) {
+            result.refused << CommissionPreparation::Refusal{
+                int(r), job, CommissionOutcome::sharedMac(row.mac, board->macBoards)};
+            continue;
+        }
         QStringList extra;
         if (input.ipFrom && row.ipCell().isEmpty())
             extra << QStringLiteral("IP=") + numbered[r].toString();
@@ -111,10 +120,6 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
             result.errors << plan.cellMessage(row, column, preparation.error.message());
             continue;
         }
-        CommissionJob job;
-        job.tag = row.tag;
-        job.location = row.location;
-        job.reported = board->record;
         job.origin =
             ReplyOrigin{board->origin.direct, board->origin.adapter.index, board->origin.sender};
         job.target = *preparation.record;

@@ -47,6 +47,15 @@ struct CommissionPreparation
     // boards that no row names (in answer order).
     QStringList missing;
     QStringList unplanned;
+    // Plan rows whose board answered but gets nothing: more than one board answers with its
+    // MAC, and every one of them would take the write. job: the board as found, no target.
+    struct Refusal
+    {
+        int row;
+        CommissionJob job;
+        CommissionOutcome outcome;
+    };
+    QList<Refusal> refused;
 
     bool hasClash() const;
 };

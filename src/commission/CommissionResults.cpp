@@ -6,6 +6,21 @@
 #include <algorithm>
 
 namespace vorlane {
+namespace {
+
+// A board's result before its run: as the search found it.
+CommissionBoardResult resultOf(const CommissionJob &job)
+{
+    CommissionBoardResult board;
+    board.mac = job.reported.macText();
+    board.tag = job.tag;
+    board.location = job.location;
+    board.before = job.reported;
+    board.last = job.reported;
+    return board;
+}
+
+} // namespace
 
 QString CommissionBoardResult::detail() const
 {
@@ -88,12 +103,7 @@ void CommissionResults::reset(const QList<CommissionJob> &jobs,
 {
     m_boards.clear();
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        CommissionBoardResult board;
-        board.mac = jobs[i].reported.macText();
-        board.tag = jobs[i].tag;
-        board.location = jobs[i].location;
-        board.before = jobs[i].reported;
-        board.last = jobs[i].reported;
+        CommissionBoardResult board = resultOf(jobs[i]);
         board.changes = changes.value(i);
         m_boards << board;
     }
@@ -107,6 +117,14 @@ void CommissionResults::addMissing(const QString &mac, const QString &tag, const
     board.location = location;
     board.answered = false;
     board.outcome = CommissionOutcome::notFound();
+    board.finishedAt = QDateTime::currentDateTimeUtc();
+    m_boards << board;
+}
+
+void CommissionResults::addRefused(const CommissionJob &job, const CommissionOutcome &outcome)
+{
+    CommissionBoardResult board = resultOf(job);
+    board.outcome = outcome;
     board.finishedAt = QDateTime::currentDateTimeUtc();
     m_boards << board;
 }

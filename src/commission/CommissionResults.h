@@ -54,6 +54,8 @@ public:
     // Before the run: one result per job (changes in the same order), then the missing rows.
     void reset(const QList<CommissionJob> &jobs, const QList<QList<FieldChange>> &changes);
     void addMissing(const QString &mac, const QString &tag, const QString &location);
+    // A board that answered and was refused before anything was sent to it.
+    void addRefused(const CommissionJob &job, const CommissionOutcome &outcome);
     // Not owned; may be null.
     void setForward(CommissionObserver *observer);
 

@@ -155,6 +155,11 @@ CommissionSession::Prepared CommissionSession::prepare()
                 m_table.setState(rowOfMac.value(planRow.mac), message->text, true, {message->text});
         }
     }
+    for (const CommissionPreparation::Refusal &refusal : prepared.refused) {
+        const QString text = refusal.outcome.text();
+        if (const int row = rowOfMac.value(refusal.job.reported.macText(), -1); row >= 0)
+            m_table.setState(row, text, true, {text});
+    }
 
     for (qsizetype j = 0; j < prepared.jobs.size(); ++j) {
         const CommissionJob &job = prepared.jobs[j];

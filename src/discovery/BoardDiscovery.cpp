@@ -24,8 +24,10 @@ void BoardDiscovery::setSearchAdapters(const QList<NetworkAdapter> &searched,
 void BoardDiscovery::BoardAdd(const BoardConfig &record, const ReplyOrigin &origin)
 {
     const QString key = record.macText();
-    if (!m_collection.add(key, record))
-        return; // answered twice: the first answer stays
+    if (!m_collection.add(key, record)) {
+        repeatedMac(key, record, origin.sender);
+        return;
+    }
     m_origins.insert(key, boardOrigin(origin, m_searched));
     QStringList &sameIp = m_byIp[recordIp(record).toIPv4Address()];
     sameIp.append(key);
@@ -43,6 +45,23 @@ void BoardDiscovery::BoardAdd(const BoardConfig &record, const ReplyOrigin &orig
         ListBoards_FirstRowSelect();
     if (m_session.nextRowIndex < INT16_MAX)
         ++m_session.nextRowIndex;
+}
+
+void BoardDiscovery::repeatedMac(const QString &key, const BoardConfig &record,
+                                 const QHostAddress &sender)
+{
+    // A board that answers twice sends the same record from the same address: the first
+    // answer stays and nothing is said. Two clones with identical records behind one
+    // address cannot be told apart.
+    if (m_origins.value(key).sender == sender && m_collection.value(key) == record)
+        return;
+    QList<OtherAnswer> &others = m_sameMac[key];
+    for (const OtherAnswer &other : std::as_const(others)) {
+        if (other.sender == sender && other.record == record)
+            return;
+    }
+    others.append({sender, record});
+    refreshWarning(key);
 }
 
 void BoardDiscovery::BoardUpdate(const BoardConfig &record)
@@ -104,6 +123,7 @@ void BoardDiscovery::BoardRemove()
     m_collection.clear();
     m_origins.clear();
     m_byIp.clear();
+    m_sameMac.clear();
     m_rows.removeAllRows();
     m_session.nextRowIndex = 1;
 }
@@ -136,8 +156,21 @@ QList<ListedBoard> BoardDiscovery::listedBoards() const
     QList<ListedBoard> boards;
     boards.reserve(m_collection.count());
     for (const QString &key : m_collection.keys())
-        boards.append({key, *m_collection.value(key), m_origins.value(key)});
+        boards.append(listed(key, *m_collection.value(key)));
     return boards;
+}
+
+ListedBoard BoardDiscovery::listed(const QString &key, const BoardConfig &record) const
+{
+    return {key, record, m_origins.value(key), boardsReportingMac(key)};
+}
+
+qsizetype BoardDiscovery::boardsReportingMac(const QString &key) const
+{
+    if (!m_collection.contains(key))
+        return 0;
+    const auto others = m_sameMac.constFind(key);
+    return 1 + (others == m_sameMac.cend() ? 0 : others->size());
 }
 
 SameIpBoards BoardDiscovery::sameIp(const QString &key, const BoardConfig &record) const
@@ -155,8 +188,7 @@ QStringList BoardDiscovery::warnings(const QString &key) const
     const std::optional<BoardConfig> record = m_collection.value(key);
     if (!record)
         return {};
-    return boardWarnings({key, *record, m_origins.value(key)}, sameIp(key, *record),
-                         m_localAddresses);
+    return boardWarnings(listed(key, *record), sameIp(key, *record), m_localAddresses);
 }
 
 QString BoardDiscovery::toolTip(const QString &key) const

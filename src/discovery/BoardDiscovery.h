@@ -36,7 +36,8 @@ public:
     void setSearchAdapters(const QList<NetworkAdapter> &searched,
                            const QList<QHostAddress> &localAddresses);
 
-    // Lists a board that answered a search; a board that answered already is ignored.
+    // Lists a board that answered a search. A MAC listed already keeps its first answer; one
+    // from another address or with another record counts as another board with that MAC.
     void BoardAdd(const BoardConfig &record, const ReplyOrigin &origin = {});
     // Confirms a write: stores the sent record when the reply's MAC is the edited board's.
     void BoardUpdate(const BoardConfig &record);
@@ -60,6 +61,8 @@ public:
     QStringList warnings(const QString &key) const;
     // How many listed boards report this record's IP.
     qsizetype boardsReportingIp(const BoardConfig &record) const;
+    // How many boards answered with this MAC text (0: none).
+    qsizetype boardsReportingMac(const QString &key) const;
     QString toolTip(const QString &key) const;
     QByteArray listCsv() const;
 
@@ -70,6 +73,10 @@ private:
     void regroup(const QString &key, const std::optional<BoardConfig> &before,
                  const BoardConfig &after);
     SameIpBoards sameIp(const QString &key, const BoardConfig &record) const;
+    // Counts a repeated answer for a listed MAC as another board unless it is the same
+    // board answering again.
+    void repeatedMac(const QString &key, const BoardConfig &record, const QHostAddress &sender);
+    ListedBoard listed(const QString &key, const BoardConfig &record) const;
 
     SessionState &m_session;
     BoardListRows &m_rows;
@@ -79,6 +86,14 @@ private:
     // IP reported -> MAC texts of the boards reporting it, in row order: adding a board
     // costs the same however many report its IP.
     QHash<quint32, QStringList> m_byIp;
+    // MAC text -> the answers with that MAC from boards other than the listed one (another
+    // sender or another record), each once. Empty unless a MAC was cloned.
+    struct OtherAnswer
+    {
+        QHostAddress sender;
+        BoardConfig record;
+    };
+    QHash<QString, QList<OtherAnswer>> m_sameMac;
     QList<NetworkAdapter> m_searched;
     QList<QHostAddress> m_localAddresses;
 };

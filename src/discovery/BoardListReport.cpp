@@ -54,6 +54,9 @@ QStringList boardWarnings(const ListedBoard &board, const SameIpBoards &sameIp,
                           const QList<QHostAddress> &localAddresses)
 {
     QStringList warnings;
+    if (board.macBoards > 1)
+        warnings << QStringLiteral("MAC repetido: %1 Vorlanes respondem com este MAC.")
+                        .arg(board.macBoards);
     if (sameIp.others == 1)
         warnings << QStringLiteral("Endereço IP repetido: o Vorlane %1 informa o mesmo endereço.")
                         .arg(sameIp.other);

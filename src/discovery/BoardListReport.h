@@ -20,6 +20,9 @@ struct ListedBoard
     QString key; // the MAC text
     BoardConfig record;
     BoardOrigin origin;
+    // How many boards answered with this MAC, told apart by the address a reply came from and
+    // the record it carried; more than one: a cloned MAC, which every write would reach.
+    qsizetype macBoards = 1;
 };
 
 // "<name> (<address>)" of the adapter the board answered on; empty without one.
@@ -40,9 +43,9 @@ struct SameIpBoards
 // The others of a group of boards reporting one IP, in row order; the group holds key.
 SameIpBoards sameIpBoards(const QStringList &group, const QString &key);
 
-// A board's warnings, in this order: another board reporting its IP (one line, however many
-// do), its IP being an address of this computer, its IP lying outside the network of the
-// adapter it answered on.
+// A board's warnings, in this order: other boards answering with its MAC, another board
+// reporting its IP (one line, however many do), its IP being an address of this computer,
+// its IP lying outside the network of the adapter it answered on.
 QStringList boardWarnings(const ListedBoard &board, const SameIpBoards &sameIp,
                           const QList<QHostAddress> &localAddresses);
 // The warnings of every board of a list, in its order.

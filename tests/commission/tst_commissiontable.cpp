@@ -64,6 +64,7 @@ private Q_SLOTS:
     void numberingThatRunsOutChangesNothing();
     void importedColumnsAreKeptAndExported();
     void dryRunTellsEachRow();
+    void aMacOfManyBoardsIsRefused();
 };
 
 void TestCommissionTable::changeCountText_data()
@@ -181,6 +182,32 @@ void TestCommissionTable::dryRunTellsEachRow()
     for (int r = 0; r < 4; ++r)
         QVERIFY(
             !table.index(r, CommissionTable::State).data(CommissionTable::WarningRole).toBool());
+}
+
+// A board whose MAC more than one board answers with: its row is refused with the reason
+// and never runs; the other rows are prepared as usual.
+void TestCommissionTable::aMacOfManyBoardsIsRefused()
+{
+    SessionState state;
+    ConfigLink link(state);
+    CommissionTable table;
+    QList<ListedBoard> list = boards(2);
+    list[1].macBoards = 3;
+    table.setBoards(list);
+    CommissionSession session(table, link);
+    QVERIFY(table.setData(table.index(0, CommissionTable::NewIp), u"192.168.0.20"_s));
+    QVERIFY(table.setData(table.index(1, CommissionTable::NewIp), u"192.168.0.21"_s));
+    const QString refused = u"MAC 02:00:0A:4D:00:11 informado por 3 Vorlanes"_s;
+    session.verify();
+    QCOMPARE(column(table, CommissionTable::State), (QStringList{u"1 alteração"_s, refused}));
+    QVERIFY(table.index(1, CommissionTable::State).data(CommissionTable::WarningRole).toBool());
+    QCOMPARE(table.row(1).details, QStringList{refused});
+
+    // With only that row checked there is nothing to run.
+    table.setChecked(0, false);
+    QVERIFY(!session.apply());
+    QVERIFY(!session.isRunning());
+    QCOMPARE(table.row(1).state, refused);
 }
 
 QTEST_GUILESS_MAIN(TestCommissionTable)

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace vorlane;
+using namespace Qt::StringLiterals;
 using vorlane::test::FakeBoardRows;
 using F = BoardConfig::Field;
 
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void rowNotesFollowAddsAndWrites();
     void manyBoardsOnOneIp_data();
     void manyBoardsOnOneIp();
+    void repeatedMac_data();
+    void repeatedMac();
     void writeGoesThroughTheBoardsAdapter();
     void csvBytes();
 };
@@ -344,6 +347,69 @@ void TestBoardListReport::manyBoardsOnOneIp()
                                                 "informam o mesmo endereço.")
                                      .arg(count - 2)};
     QCOMPARE(discovery.warnings(macOf(1)), left);
+}
+
+void TestBoardListReport::repeatedMac_data()
+{
+    // Answers with one MAC: the address each came from and which of two records it carried.
+    QTest::addColumn<QStringList>("senders");
+    QTest::addColumn<QList<int>>("records");
+    QTest::addColumn<int>("boards");
+    QTest::newRow("one board answering twice")
+        << QStringList{u"10.77.0.20"_s, u"10.77.0.20"_s} << QList<int>{0, 0} << 1;
+    QTest::newRow("two addresses, one record")
+        << QStringList{u"10.77.0.20"_s, u"10.77.0.21"_s} << QList<int>{0, 0} << 2;
+    QTest::newRow("one address, two records")
+        << QStringList{u"10.77.0.20"_s, u"10.77.0.20"_s} << QList<int>{0, 1} << 2;
+    QTest::newRow("three boards, each answering twice")
+        << QStringList{u"10.77.0.20"_s, u"10.77.0.21"_s, u"10.77.0.20"_s,
+                       u"10.77.0.21"_s, u"10.77.0.20"_s, u"10.77.0.20"_s}
+        << QList<int>{0, 0, 0, 0, 1, 1} << 3;
+}
+
+// One row per MAC; a MAC that answers from another address or with another record warns
+// in the tooltip, the row's image, the list's warnings and the CSV.
+void TestBoardListReport::repeatedMac()
+{
+    QFETCH(QStringList, senders);
+    QFETCH(QList<int>, records);
+    QFETCH(int, boards);
+    SessionState session;
+    FakeBoardRows rows;
+    BoardDiscovery discovery(session, rows);
+    discovery.setSearchAdapters({Plant}, localAddresses({Plant}));
+    discovery.BoardRemove();
+    BoardConfig other = board(1, "10.77.0.20");
+    other.setU16(F::Port, 4002);
+    const QList<BoardConfig> variants{board(1, "10.77.0.20"), other};
+    for (qsizetype i = 0; i < senders.size(); ++i)
+        discovery.BoardAdd(variants[records[i]], via(Plant, qPrintable(senders[i])));
+    discovery.BoardAdd(board(2, "10.77.0.30"), via(Plant, "10.77.0.30"));
+
+    const QString key = u"02:1A:0B:C4:00:01"_s;
+    QCOMPARE(rows.keys, (QStringList{key, u"02:1A:0B:C4:00:02"_s}));
+    QCOMPARE(discovery.boardsReportingMac(key), qsizetype(boards));
+    QVERIFY(discovery.collection().value(key) == variants[records[0]]);
+    const QStringList expected =
+        boards > 1 ? QStringList{u"MAC repetido: %1 Vorlanes respondem com este MAC."_s.arg(boards)}
+                   : QStringList();
+    QCOMPARE(discovery.warnings(key), expected);
+    QCOMPARE(rows.warned.value(key), boards > 1);
+    QCOMPARE(rows.toolTip(key),
+             boardToolTip(boardDetails(variants[records[0]], discovery.origin(key)), expected));
+    const QList<ListedBoard> listed = discovery.listedBoards();
+    QCOMPARE(listWarnings(listed, localAddresses({Plant})),
+             (QList<QStringList>{expected, QStringList()}));
+    const QByteArray csv = discovery.listCsv();
+    QCOMPARE(csv.contains("MAC repetido"), boards > 1);
+    QVERIFY(boards == 1 || csv.contains(';' + expected.value(0).toUtf8() + "\r\n"));
+    QVERIFY(discovery.warnings(u"02:1A:0B:C4:00:02"_s).isEmpty());
+
+    // The next search starts over.
+    discovery.BoardRemove();
+    discovery.BoardAdd(board(1, "10.77.0.20"), via(Plant, "10.77.0.20"));
+    QCOMPARE(discovery.boardsReportingMac(key), qsizetype(1));
+    QVERIFY(discovery.warnings(key).isEmpty());
 }
 
 void TestBoardListReport::writeGoesThroughTheBoardsAdapter()

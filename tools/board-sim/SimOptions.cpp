@@ -239,6 +239,9 @@ Options:
 
 Board options, record fields (defaults in brackets):
   mac=02:1A:0B:C4:00:FF    MAC [02:00 followed by the 4 bytes of the board's address]
+                           Boards given one MAC (each its own, or --defaults mac=)
+                           all answer with it and all take a SETT for it, as boards
+                           with a factory's cloned MAC do.
   ip= subnet= gw= server-ip= dns-ip=
                            dotted IPv4 [the board's address, 255.255.255.0, a.b.c.1,
                            a.b.c.1, 0.0.0.0]
@@ -335,6 +338,9 @@ Examples (from the top of the source tree):
   Three hundred boards fresh from the factory, all reporting 192.168.0.10:
     tools/lab/lab-run --boards 300 -- build/default/tools/board-sim/vorlane-board-sim \
         --lab-boards 300 --defaults ip=192.168.0.10
+  Two boards with one MAC, each on its own address:
+    tools/lab/lab-run --boards 2 -- build/default/tools/board-sim/vorlane-board-sim \
+        --lab-boards 2 --defaults mac=02:1A:0B:C4:00:FF
   One board on loopback without the lab, for direct requests to 127.0.0.2 only:
     build/default/tools/board-sim/vorlane-board-sim --board 127.0.0.2,delay=200
 )");
