@@ -241,7 +241,7 @@ void WindowJournalTest::teamJournalSyncStarts()
     }
     QCOMPARE(entries().size(), 2);
     const QStringList sync{WindowJournal::syncProgram(), u"journal"_s, u"sync"_s};
-    QCOMPARE(m_started, team ? QList<QStringList>{sync, sync} : QList<QStringList>());
+    QCOMPARE(m_started, team ? QList<QStringList>({sync, sync}) : QList<QStringList>());
     // A sync that cannot start is told once per run, after the status.
     if (starts) {
         QCOMPARE(m_services->infos, QStringList());
