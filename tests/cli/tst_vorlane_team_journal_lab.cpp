@@ -78,6 +78,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void entriesArriveOnce();
     void refusedEntryWaits();
+    void controlCharacterRefusedAlone();
     void olderRevisionNeverReplacesNewer();
     void olderTableGetsRevision();
     void passwordNeverShown();
@@ -266,6 +267,28 @@ void TestVorlaneTeamJournalLab::refusedEntryWaits()
     QCOMPARE(run.json().value(u"sent"_s).toInt(), 1);
     QCOMPARE(run.json().value(u"refused"_s).toArray().size(), 0);
     QCOMPARE(query(u"SELECT count(*) FROM journal"_s), QString::number(before.toInt() + 2));
+}
+
+// A tag with a character that the server cannot store (NUL) makes it refuse that entry; a tag
+// with another control character is stored, and so are the entries sent with them.
+void TestVorlaneTeamJournalLab::controlCharacterRefusedAlone()
+{
+    JournalEntry nul = JournalEntry::create(JournalEntry::Write);
+    nul.tag = u"linha"_s + QChar(0) + u"1"_s;
+    JournalEntry control = JournalEntry::create(JournalEntry::Write);
+    control.tag = u"linha\x01"_s + u"2"_s;
+    const JournalEntry plain = JournalEntry::create(JournalEntry::Write);
+    TeamJournal team(url(u"team"_s));
+    QList<RefusedEntry> refused;
+    QVERIFY2(team.upsert({{nul, 1}, {control, 1}, {plain, 1}}, refused),
+             qPrintable(team.errorText()));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).id, nul.id);
+    QVERIFY(!refused.at(0).why.isEmpty());
+    QCOMPARE(
+        query(u"SELECT count(*) FROM journal WHERE id IN ('%1', '%2')"_s.arg(
+            control.id.toString(QUuid::WithoutBraces), plain.id.toString(QUuid::WithoutBraces))),
+        u"2"_s);
 }
 
 // Two syncs at once: the one that read an entry before its outcome may store last; the
