@@ -178,9 +178,6 @@ bool TeamJournal::upsert(const QList<LocalJournal::Unsynced> &entries, QList<Ref
         "firmware_sha256 = EXCLUDED.firmware_sha256, revision = EXCLUDED.revision WHERE "
         "journal.revision < EXCLUDED.revision"));
     QSqlQuery savepoint(db);
-    const auto step = [&](const QString &sql) {
-        return savepoint.exec(sql);
-    };
     QList<RefusedEntry> left;
     for (const auto &[entry, revision] : entries) {
         const QVariantList values{entry.id.toString(QUuid::WithoutBraces),
@@ -210,15 +207,15 @@ bool TeamJournal::upsert(const QList<LocalJournal::Unsynced> &entries, QList<Ref
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values[i]);
         // Each entry behind a savepoint: one that the server refuses leaves the others in.
-        if (!step(QStringLiteral("SAVEPOINT entry")))
+        if (!savepoint.exec(QStringLiteral("SAVEPOINT entry")))
             break;
         if (query.exec()) {
-            if (!step(QStringLiteral("RELEASE SAVEPOINT entry")))
+            if (!savepoint.exec(QStringLiteral("RELEASE SAVEPOINT entry")))
                 break;
             continue;
         }
         left.append({entry.id, query.lastError().text().simplified()});
-        if (!step(QStringLiteral("ROLLBACK TO SAVEPOINT entry")))
+        if (!savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT entry")))
             break;
     }
     // A savepoint that fails means the connection did, not one entry.
