@@ -15,6 +15,14 @@ set_property(TARGET ${installed} APPEND PROPERTY LINK_OPTIONS LINKER:-z,relro,-z
 install(TARGETS vorlane-config vorlane vorlane-board-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The tool finds it there from its own bin folder (src/ping/PingHelper.cpp).
 install(TARGETS vorlane-ping-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorlane)
+# The window finds vorlane there too, for the team journal's sync (src/app/WindowJournal.cpp):
+# a relative link to the one in bin.
+file(RELATIVE_PATH cliFromLibexec ${CMAKE_INSTALL_FULL_LIBEXECDIR}/vorlane
+    ${CMAKE_INSTALL_FULL_BINDIR}/vorlane)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/libexec)
+file(CREATE_LINK ${cliFromLibexec} ${PROJECT_BINARY_DIR}/packaging/libexec/vorlane SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/libexec/vorlane
+    DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorlane)
 
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${packaging}/${VORLANE_APP_ID}.desktop

@@ -61,7 +61,8 @@ void CommissionLauncher::closed()
     // The window has closed: only now may a box about the journal appear.
     if (const auto problem = m_parts.journal.takeProblemMessage())
         m_parts.prompts().showInfo(*problem);
-    m_parts.journal.startSync();
+    if (const auto failure = m_parts.journal.startSync())
+        m_parts.prompts().showInfo(*failure);
     for (const BoardConfig &record : confirmed)
         m_parts.discovery.storeConfirmed(record);
     const QString edited = m_parts.session.selectedBoardKey;

@@ -250,8 +250,10 @@ void MainWindow::afterJournaledCommand(const std::optional<QUuid> &entry)
     // The status window has closed: only now may a box about the journal appear.
     if (const auto problem = m_journal->takeProblemMessage())
         services().prompts.showInfo(*problem);
-    if (entry)
-        m_journal->startSync();
+    if (!entry)
+        return;
+    if (const auto failure = m_journal->startSync())
+        services().prompts.showInfo(*failure);
 }
 
 void MainWindow::importConfiguration(const QString &key)
@@ -372,7 +374,7 @@ void MainWindow::SearchBoards()
 void MainWindow::writeSettings()
 {
     const auto entry =
-        m_journal->beginWrite(m_session, m_editor->values(),
+        m_journal->beginWrite(m_session, m_discovery->collection(), m_editor->values(),
                               adapterText(m_discovery->origin(m_session.currentRecord.macText())));
     WriteSettings command(m_session, *m_editor, m_link, services());
     command.start();
@@ -388,8 +390,9 @@ void MainWindow::writeSettings()
 void MainWindow::uploadFirmware()
 {
     const RequestRoute route = m_editor->route();
-    const auto entry = m_journal->beginUpload(
-        m_session, adapterText(m_discovery->origin(m_session.currentRecord.macText())));
+    const auto entry =
+        m_journal->beginUpload(m_session, m_discovery->collection(),
+                               adapterText(m_discovery->origin(m_session.currentRecord.macText())));
     UploadFirmware command(m_session, m_link, services());
     command.start({route.direct, route.directAddress, m_editor->ipBox()->text(),
                    [this, direct = route.direct] {

@@ -1,9 +1,21 @@
 #include "WindowJournal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 namespace vorlane {
+namespace {
+
+// What the board last reported. The editor's record is no backup: an import or a restore
+// has already laid what will be sent over it.
+std::optional<BoardConfig> reportedRecord(const SessionState &session,
+                                          const BoardCollection &boards)
+{
+    return boards.value(session.currentRecord.macText());
+}
+
+} // namespace
 
 WindowJournal::WindowJournal(JournalLocation location)
     : m_recorder(std::move(location))
@@ -13,6 +25,7 @@ WindowJournal::WindowJournal(JournalLocation location)
 {}
 
 std::optional<QUuid> WindowJournal::beginWrite(const SessionState &session,
+                                               const BoardCollection &boards,
                                                const FormValues &values, const QString &adapter)
 {
     if (!m_recorder.enabled() || !session.boardSelected)
@@ -22,19 +35,28 @@ std::optional<QUuid> WindowJournal::beginWrite(const SessionState &session,
     if (!reading.record)
         return std::nullopt;
     JournalEntry entry = JournalEntry::create(JournalEntry::Write);
-    entry.setRecords(session.currentRecord, *reading.record);
+    const std::optional<BoardConfig> reported = reportedRecord(session, boards);
+    entry.setRecords(reported.value_or(*reading.record), *reading.record);
+    // A board the search has not reported leaves nothing to go back to.
+    if (!reported)
+        entry.recordBefore = {};
     entry.adapter = adapter;
     if (!m_recorder.begin(entry))
         return std::nullopt;
     return entry.id;
 }
 
-std::optional<QUuid> WindowJournal::beginUpload(const SessionState &session, const QString &adapter)
+std::optional<QUuid> WindowJournal::beginUpload(const SessionState &session,
+                                                const BoardCollection &boards,
+                                                const QString &adapter)
 {
     if (!m_recorder.enabled() || !session.boardSelected)
         return std::nullopt;
     JournalEntry entry = JournalEntry::create(JournalEntry::Firmware);
-    entry.setRecordBefore(session.currentRecord);
+    const std::optional<BoardConfig> reported = reportedRecord(session, boards);
+    entry.setRecordBefore(reported.value_or(session.currentRecord));
+    if (!reported)
+        entry.recordBefore = {};
     entry.adapter = adapter;
     if (!m_recorder.begin(entry))
         return std::nullopt;
@@ -66,16 +88,25 @@ std::optional<QString> WindowJournal::takeProblemMessage()
         .arg(*problem);
 }
 
-void WindowJournal::startSync()
+std::optional<QString> WindowJournal::startSync()
 {
     if (!m_recorder.recordedAny() || location().teamUrl.isEmpty())
-        return;
-    m_starter(syncProgram(), {QStringLiteral("journal"), QStringLiteral("sync")});
+        return std::nullopt;
+    const QString program = syncProgram();
+    if (m_starter(program, {QStringLiteral("journal"), QStringLiteral("sync")}) ||
+        std::exchange(m_syncFailureTold, true))
+        return std::nullopt;
+    return QStringLiteral("Não foi possível iniciar %1 para enviar as alterações ao diário da "
+                          "equipe.\r\nElas ficam no diário local e vão na próxima "
+                          "sincronização (vorlane journal sync).")
+        .arg(QDir::toNativeSeparators(program));
 }
 
 QString WindowJournal::syncProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/vorlane");
+    // One place, fixed relative to this program, as for the ping helper.
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral(VORLANE_LIBEXEC_FROM_BIN "/vorlane")));
 }
 
 } // namespace vorlane

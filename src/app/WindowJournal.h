@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/BoardCollection.h"
 #include "editor/SettingsReader.h"
 #include "journal/JournalRecorder.h"
 #include "protocol/SessionState.h"
@@ -28,12 +29,14 @@ public:
     const JournalLocation &location() const { return m_recorder.location(); }
 
     // The write's intent with the record it will send, read from the controls as the write
-    // reads them. None when the write will send nothing (no board selected, a value its
-    // checks refuse) or the journal failed.
-    std::optional<QUuid> beginWrite(const SessionState &session, const FormValues &values,
-                                    const QString &adapter);
-    // The upload's intent with the board's record; the file follows with the outcome.
-    std::optional<QUuid> beginUpload(const SessionState &session, const QString &adapter);
+    // reads them, and as the record before what the board last reported (its record in
+    // boards). None when the write will send nothing (no board selected, a value its checks
+    // refuse) or the journal failed.
+    std::optional<QUuid> beginWrite(const SessionState &session, const BoardCollection &boards,
+                                    const FormValues &values, const QString &adapter);
+    // The upload's intent with the board's reported record; the file follows with the outcome.
+    std::optional<QUuid> beginUpload(const SessionState &session, const BoardCollection &boards,
+                                     const QString &adapter);
     // After the status window has closed: the outcome, or, when nothing went out, the intent
     // dropped. firmwarePath: the file an upload sent.
     void finish(const std::optional<QUuid> &entry, bool sent, const QString &outcome,
@@ -42,16 +45,20 @@ public:
     // The box's text when the journal failed during this run; once.
     std::optional<QString> takeProblemMessage();
     // After a command that stored an entry, with a team journal: `vorlane journal sync`,
-    // the program next to the window's own.
-    void startSync();
+    // syncProgram(). The box's text when it could not start, once per run.
+    std::optional<QString> startSync();
     void setStarter(Starter starter) { m_starter = std::move(starter); }
     // For what keeps its own entries (a commissioning run).
     JournalRecorder &recorder() { return m_recorder; }
+    // vorlane in the libexec folder that belongs to this program's bin folder
+    // (../libexec/vorlane/ from /usr/bin/), where the ping helper is; the package and the
+    // build tree put it, or a link to it, there.
     static QString syncProgram();
 
 private:
     JournalRecorder m_recorder;
     Starter m_starter;
+    bool m_syncFailureTold = false;
 };
 
 } // namespace vorlane

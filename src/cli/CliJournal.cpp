@@ -1,7 +1,6 @@
 #include "CliJournal.h"
 
 #include "Console.h"
-#include "journal/TeamJournal.h"
 
 namespace vorlane::cli {
 namespace {
@@ -54,10 +53,19 @@ void CliJournal::syncAtEnd(const QString &command)
     LocalJournal local(where.path);
     TeamJournal team(where.teamUrl);
     const JournalSyncResult result = syncTeamJournal(local, team);
+    tellRefused(command, result);
     if (!result.ok)
         Console::err(QStringLiteral("vorlane %1: aviso: %2; as entradas esperam no diário local "
                                     "pela próxima sincronização (vorlane journal sync)\n")
                          .arg(command, result.problem));
+}
+
+void CliJournal::tellRefused(const QString &command, const JournalSyncResult &result)
+{
+    for (const QString &text : result.refusalTexts())
+        Console::err(QStringLiteral("vorlane %1: aviso: %2; ela espera no diário local pela "
+                                    "próxima sincronização (vorlane journal sync)\n")
+                         .arg(command, text));
 }
 
 } // namespace vorlane::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/JournalRecorder.h"
+#include "journal/TeamJournal.h"
 
 #include <QString>
 
@@ -29,6 +30,8 @@ public:
 
     // Tells the recorder's failure, once, as a warning of the command.
     void tell(const QString &command);
+    // Each entry of a sync that the team journal refused, as a warning of the command.
+    static void tellRefused(const QString &command, const JournalSyncResult &result);
 
 private:
     JournalRecorder m_recorder;

@@ -5,6 +5,9 @@
 #include "journal/JournalAccess.h"
 #include "journal/TeamJournal.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace vorlane::cli {
 
 void JournalCommand::addOptions(QCommandLineParser &parser)
@@ -20,7 +23,8 @@ QString JournalCommand::description() const
         "Envia ao diário da equipe, o servidor PostgreSQL de VORLANE_TEAM_JOURNAL\n"
         "(postgresql://usuário@servidor:porta/banco; a senha vem de ~/.pgpass), cada entrada\n"
         "do diário local que ele ainda não tem como está: nenhuma é guardada duas vezes.\n"
-        "Sai com 8 quando um dos diários não pode ser usado.");
+        "Uma entrada que o servidor recusa é avisada e espera pela próxima sincronização;\n"
+        "as outras vão. Sai com 8 quando um dos diários não pode ser usado.");
 }
 
 int JournalCommand::run(const QCommandLineParser &parser)
@@ -36,19 +40,26 @@ int JournalCommand::run(const QCommandLineParser &parser)
         return fail(JournalUnusable,
                     QStringLiteral("não há diário da equipe (VORLANE_TEAM_JOURNAL não está "
                                    "definida)"));
-    qsizetype sent = 0;
+    JournalSyncResult result;
     if (access.journal) {
         TeamJournal team(location.teamUrl);
-        const JournalSyncResult result = syncTeamJournal(*access.journal, team);
+        result = syncTeamJournal(*access.journal, team);
         if (!result.ok)
             return fail(JournalUnusable, result.problem);
-        sent = result.sent;
+        CliJournal::tellRefused(name(), result);
     }
-    if (jsonOutput())
+    const qsizetype sent = result.sent;
+    if (jsonOutput()) {
+        QJsonArray refused;
+        for (const RefusedEntry &entry : result.refused)
+            refused.append(
+                QJsonObject{{QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("error"), entry.why}});
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), Success},
-                       {QStringLiteral("sent"), sent}});
-    else
+                       {QStringLiteral("sent"), sent},
+                       {QStringLiteral("refused"), refused}});
+    } else
         Console::err(QStringLiteral("vorlane journal: %1 %2 enviadas ao diário da equipe\n")
                          .arg(sent)
                          .arg(sent == 1 ? QStringLiteral("entrada") : QStringLiteral("entradas")));

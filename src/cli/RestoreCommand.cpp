@@ -5,6 +5,7 @@
 #include "JournaledWrite.h"
 #include "commission/CommissionOutcome.h"
 #include "commission/RecordChanges.h"
+#include "config/RecordFields.h"
 #include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
 #include "status/StatusTexts.h"
@@ -50,6 +51,18 @@ std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries)
     return std::nullopt;
 }
 
+// A password that the entry's record needs and the board no longer has: the journal keeps
+// none, so the user gives it.
+QString missingSecretHint(const QString &field, const QStringList &given)
+{
+    const RecordField *secret = matchRecordField(field);
+    if (!secret || !secret->secret || given.contains(field))
+        return {};
+    return QStringLiteral(" O diário não guarda senhas: dê a senha a restaurar com --secret %1 "
+                          "(lida da entrada padrão).")
+        .arg(field);
+}
+
 } // namespace
 
 void RestoreCommand::addOptions(QCommandLineParser &parser)
@@ -58,6 +71,7 @@ void RestoreCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(entryOption());
     parser.addOption(dryRunOption());
     parser.addOption(allowDuplicateIpOption());
+    parser.addOption(secretOption());
     addSearchOptions(parser);
     parser.addOption(jsonOption());
 }
@@ -73,7 +87,10 @@ QString RestoreCommand::description() const
         "Uma entrada de firmware não se restaura (status 2). Sai com 8 quando o diário não\n"
         "pode ser lido; com --dry-run, só mostra os campos que mudariam. Um MAC que mais\n"
         "de um Vorlane informa é recusado com 3 antes do SETT (a procura espera o --wait\n"
-        "inteiro).");
+        "inteiro).\n"
+        "O diário não guarda senhas: para voltar a uma senha que o Vorlane já não tem (uma\n"
+        "senha TCP desligada depois), --secret TCPPass ou --secret PPPoEPass a lê da entrada\n"
+        "padrão, como em write.");
 }
 
 int RestoreCommand::run(const QCommandLineParser &parser)
@@ -92,8 +109,16 @@ int RestoreCommand::run(const QCommandLineParser &parser)
                                       .arg(parser.value(entryOption())));
         entryId = id;
     }
+    const QStringList secrets = parser.values(secretOption());
+    QStringList named;
+    if (!checkSecretNames(secrets, named))
+        return BadUsage;
     const auto options = searchOptions(parser);
     if (!options)
+        return BadUsage;
+    // The passwords last, once the rest of the command line is known to be good.
+    const auto secretSettings = readSecrets(secrets);
+    if (!secretSettings)
         return BadUsage;
     const JournalAccess access = JournalAccess::open(journalLocation());
     if (!access.usable)
@@ -155,9 +180,10 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     if (!file)
         return fail(BadUsage, QStringLiteral("a entrada %1 não guarda uma configuração válida")
                                   .arg(entry->id.toString(QUuid::WithoutBraces)));
-    const WritePreparation preparation = prepareWrite(*board, &*file, true, {});
+    const WritePreparation preparation = prepareWrite(*board, &*file, true, *secretSettings);
     if (!preparation.record)
-        return fail(BadUsage, preparation.error.message());
+        return fail(BadUsage, preparation.error.message() +
+                                  missingSecretHint(preparation.error.field, named));
     if (const auto other = addressTakenBy(*preparation.record, *board, found))
         return fail(
             BadUsage,

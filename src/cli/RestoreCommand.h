@@ -14,7 +14,7 @@ public:
     QString synopsis() const override
     {
         return QStringLiteral("restore BOARD [--entry ID] [--dry-run] [--allow-duplicate-ip] "
-                              "[--direct IP] [--wait MS] [--json]");
+                              "[--secret FIELD] [--direct IP] [--wait MS] [--json]");
     }
     QString summary() const override
     {

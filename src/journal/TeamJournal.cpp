@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -32,14 +33,46 @@ QString decoded(const QString &part)
     return QUrl::fromPercentEncoding(part.toUtf8());
 }
 
+// password=VALUE, in a URI's query or in libpq's key=value form; VALUE may be quoted.
+const QRegularExpression &passwordSetting()
+{
+    static const QRegularExpression setting(
+        QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'?|[^\\s&#]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return setting;
+}
+
+// The user part of a URI up to its last '@', so that an '@' typed in a password is not
+// taken for its end; the password starts at its first ':'.
+qsizetype uriPasswordStart(const QString &url, qsizetype *end)
+{
+    static const QRegularExpression scheme(QStringLiteral("^postgres(?:ql)?://"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = scheme.match(url);
+    if (!match.hasMatch())
+        return -1;
+    const qsizetype start = match.capturedEnd();
+    const qsizetype query = url.indexOf(QLatin1Char('?'), start);
+    *end = url.lastIndexOf(QLatin1Char('@'), query < 0 ? -1 : query);
+    if (*end < start)
+        return -1;
+    const qsizetype colon = url.indexOf(QLatin1Char(':'), start);
+    return colon >= 0 && colon < *end ? colon + 1 : -1;
+}
+
+bool carriesPassword(const QString &url)
+{
+    qsizetype end = 0;
+    return uriPasswordStart(url, &end) >= 0 || passwordSetting().match(url).hasMatch();
+}
+
 } // namespace
 
 std::optional<TeamJournalAddress> TeamJournalAddress::parse(const QString &url, QString *error)
 {
     static const QRegularExpression form(
         QStringLiteral("^postgres(?:ql)?://(?:([^@/:]+)@)?([^@/:]*)(?::([0-9]{1,5}))?/([^/?#]+)$"));
-    static const QRegularExpression password(QStringLiteral("^postgres(?:ql)?://[^@/]*:[^@/]*@"));
-    if (password.match(url).hasMatch()) {
+    if (carriesPassword(url)) {
         *error = QStringLiteral("a senha não vai no endereço: ponha-a em ~/.pgpass");
         return std::nullopt;
     }
@@ -60,6 +93,17 @@ std::optional<TeamJournalAddress> TeamJournalAddress::parse(const QString &url, 
     }
     address.database = decoded(match.captured(4));
     return address;
+}
+
+QString TeamJournalAddress::shown(const QString &url)
+{
+    QString text = url;
+    text.replace(passwordSetting(), QStringLiteral("\\1***"));
+    qsizetype end = 0;
+    const qsizetype start = uriPasswordStart(text, &end);
+    if (start >= 0)
+        text.replace(start, end - start, QStringLiteral("***"));
+    return text;
 }
 
 TeamJournal::TeamJournal(QString url)
@@ -105,13 +149,17 @@ bool TeamJournal::open()
             "operation text NOT NULL, board_mac text, tag text, location text, adapter text, "
             "record_before jsonb, record_sent jsonb, outcome text, verified boolean NOT NULL "
             "DEFAULT false, firmware_name text, firmware_size bigint, firmware_sha256 text, "
-            "finished boolean NOT NULL DEFAULT false)")))
+            "finished boolean NOT NULL DEFAULT false, revision bigint NOT NULL DEFAULT 0)")))
+        return fail(query.lastError().text());
+    // A table of an older version: its entries count as revision 0, which any sync replaces.
+    if (!query.exec(QStringLiteral(
+            "ALTER TABLE journal ADD COLUMN IF NOT EXISTS revision bigint NOT NULL DEFAULT 0")))
         return fail(query.lastError().text());
     m_open = true;
     return true;
 }
 
-bool TeamJournal::upsert(const QList<JournalEntry> &entries)
+bool TeamJournal::upsert(const QList<LocalJournal::Unsynced> &entries, QList<RefusedEntry> &refused)
 {
     if (!open())
         return false;
@@ -122,13 +170,16 @@ bool TeamJournal::upsert(const QList<JournalEntry> &entries)
     query.prepare(QStringLiteral(
         "INSERT INTO journal (id, time_utc, user_name, host_name, program, program_version, "
         "operation, board_mac, tag, location, adapter, record_before, record_sent, outcome, "
-        "verified, firmware_name, firmware_size, firmware_sha256, finished) VALUES (CAST(? AS "
-        "uuid), CAST(? AS timestamptz), ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS jsonb), CAST(? AS "
-        "jsonb), ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET outcome = EXCLUDED.outcome, "
-        "verified = EXCLUDED.verified, finished = EXCLUDED.finished, firmware_name = "
-        "EXCLUDED.firmware_name, firmware_size = EXCLUDED.firmware_size, firmware_sha256 = "
-        "EXCLUDED.firmware_sha256"));
-    for (const JournalEntry &entry : entries) {
+        "verified, firmware_name, firmware_size, firmware_sha256, finished, revision) VALUES "
+        "(CAST(? AS uuid), CAST(? AS timestamptz), ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS jsonb), "
+        "CAST(? AS jsonb), ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET outcome = "
+        "EXCLUDED.outcome, verified = EXCLUDED.verified, finished = EXCLUDED.finished, "
+        "firmware_name = EXCLUDED.firmware_name, firmware_size = EXCLUDED.firmware_size, "
+        "firmware_sha256 = EXCLUDED.firmware_sha256, revision = EXCLUDED.revision WHERE "
+        "journal.revision < EXCLUDED.revision"));
+    QSqlQuery savepoint(db);
+    QList<RefusedEntry> left;
+    for (const auto &[entry, revision] : entries) {
         const QVariantList values{entry.id.toString(QUuid::WithoutBraces),
                                   entry.timeUtc.toUTC().toString(Qt::ISODateWithMs),
                                   entry.userName,
@@ -151,23 +202,47 @@ bool TeamJournal::upsert(const QList<JournalEntry> &entries)
                                                  : QVariant(QMetaType::fromType<qint64>()),
                                   entry.firmware ? QVariant(entry.firmware->sha256)
                                                  : QVariant(QMetaType::fromType<QString>()),
-                                  entry.finished};
+                                  entry.finished,
+                                  revision};
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values[i]);
-        if (!query.exec()) {
-            const QString why = query.lastError().text();
-            db.rollback();
-            return fail(why);
+        // Each entry behind a savepoint: one that the server refuses leaves the others in.
+        if (!savepoint.exec(QStringLiteral("SAVEPOINT entry")))
+            break;
+        if (query.exec()) {
+            if (!savepoint.exec(QStringLiteral("RELEASE SAVEPOINT entry")))
+                break;
+            continue;
         }
+        left.append({entry.id, query.lastError().text().simplified()});
+        if (!savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT entry")))
+            break;
+    }
+    // A savepoint that fails means the connection did, not one entry.
+    if (savepoint.lastError().isValid()) {
+        const QString why = savepoint.lastError().text();
+        db.rollback();
+        return fail(why);
     }
     if (!db.commit())
         return fail(db.lastError().text());
+    refused = left;
     return true;
+}
+
+QStringList JournalSyncResult::refusalTexts() const
+{
+    QStringList texts;
+    for (const RefusedEntry &entry : refused)
+        texts << QStringLiteral("diário da equipe %1: a entrada %2 foi recusada (%3)")
+                     .arg(team, entry.id.toString(QUuid::WithoutBraces), entry.why);
+    return texts;
 }
 
 JournalSyncResult syncTeamJournal(LocalJournal &local, TeamJournal &team)
 {
     JournalSyncResult result;
+    result.team = team.location();
     const auto pending = local.unsynced();
     if (!pending) {
         result.problem = journalProblem(local);
@@ -177,21 +252,25 @@ JournalSyncResult syncTeamJournal(LocalJournal &local, TeamJournal &team)
         result.ok = true;
         return result;
     }
-    QList<JournalEntry> entries;
-    for (const auto &item : *pending)
-        entries << item.entry;
-    if (!team.upsert(entries)) {
+    if (!team.upsert(*pending, result.refused)) {
         result.problem =
             QStringLiteral("diário da equipe %1: %2").arg(team.location(), team.errorText());
         return result;
     }
+    // The refused ones stay due and go again at the next sync.
+    QList<LocalJournal::Unsynced> stored;
+    for (const auto &item : *pending) {
+        if (std::none_of(result.refused.cbegin(), result.refused.cend(),
+                         [&](const RefusedEntry &refused) { return refused.id == item.entry.id; }))
+            stored << item;
+    }
     // Should this fail, the next sync sends them again: the upsert stores each once.
-    if (!local.markSynced(*pending)) {
+    if (!local.markSynced(stored)) {
         result.problem = journalProblem(local);
         return result;
     }
     result.ok = true;
-    result.sent = pending->size();
+    result.sent = stored.size();
     return result;
 }
 

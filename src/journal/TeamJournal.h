@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalEntry.h"
+#include "LocalJournal.h"
 #include "SqlConnectionName.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 #include <optional>
 
 namespace vorlane {
-
-class LocalJournal;
 
 // A team journal's server, from postgresql://user@host:port/dbname. host may be a Unix
 // socket's folder, percent-encoded (%2Ftmp%2Fpg). No password: libpq takes it from the
@@ -23,11 +22,21 @@ struct TeamJournalAddress
 
     // nullopt, with the reason, for anything else than the form above.
     static std::optional<TeamJournalAddress> parse(const QString &url, QString *error);
+    // The address as messages show it: a password that the user put in it anyway, in the
+    // URI's user part or as password=... (URI query or key=value form), reads "***".
+    static QString shown(const QString &url);
+};
+
+// An entry that the server refused, and its reason.
+struct RefusedEntry
+{
+    QUuid id;
+    QString why;
 };
 
 // The team's journal in a PostgreSQL server, through Qt's QPSQL driver: the table journal,
-// created when missing (docs/journal.md), which entries reach by an upsert on their id so
-// that none is ever stored twice.
+// created when missing and given the column revision when it lacks it (docs/journal.md),
+// which entries reach by an upsert on their id so that none is ever stored twice.
 class TeamJournal
 {
 public:
@@ -36,12 +45,16 @@ public:
     TeamJournal(const TeamJournal &) = delete;
     TeamJournal &operator=(const TeamJournal &) = delete;
 
-    // Connects and creates the table when missing.
+    // Connects, creates the table when missing and adds the column revision to an older one.
     bool open();
-    // Stores or updates the entries in one transaction.
-    bool upsert(const QList<JournalEntry> &entries);
+    // Stores the entries in one transaction; an entry already there is replaced only by a
+    // newer revision of it, so that a slower sync never puts an older one back. An entry that
+    // the server refuses is left out, in refused, and the others still go. False, with
+    // errorText(), when the server could not be used: then none went.
+    bool upsert(const QList<LocalJournal::Unsynced> &entries, QList<RefusedEntry> &refused);
 
-    QString location() const { return m_url; }
+    // The address without its password, for messages.
+    QString location() const { return TeamJournalAddress::shown(m_url); }
     QString errorText() const { return m_error; }
 
 private:
@@ -53,12 +66,19 @@ private:
     bool m_open = false;
 };
 
-// What a sync did: how many entries went up, or why it could not.
+// What a sync did: how many entries went up and which the server refused, or why it could
+// not.
 struct JournalSyncResult
 {
     bool ok = false;
     qsizetype sent = 0;
     QString problem; // "diário ... : why" when not ok
+    // They wait in the local journal for the next sync.
+    QList<RefusedEntry> refused;
+    QString team; // the team journal, as messages name it
+
+    // "diário da equipe ADDRESS: a entrada ID foi recusada (WHY)", one for each refused entry.
+    QStringList refusalTexts() const;
 };
 
 // Sends every entry of the local journal that the team journal has not seen as it stands.

@@ -1,8 +1,9 @@
 // The window's journal, offscreen against simulated boards: "Gravar" and "Firmware" store
 // their intent before the request and their outcome after the status; a journal that fails
 // is told in a box after the status while the write still happens; a team journal gets its
-// sync started; "Histórico..." shows a board's entries and takes one's record from before
-// into the editor as the import does.
+// sync started (vorlane found where the ping helper is, a failed start told once);
+// "Histórico..." shows a board's entries and takes one's record from before into the editor
+// as the import does, and the write that follows keeps what the board reported as before.
 
 #include "BoardSimProcess.h"
 #include "FakeServices.h"
@@ -14,6 +15,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     QList<QStringList> m_started;
+    bool m_starts = true;
 };
 
 void WindowJournalTest::initTestCase()
@@ -89,6 +92,7 @@ void WindowJournalTest::init()
     qputenv("VORLANE_JOURNAL", QFile::encodeName(m_journalPath));
     qunsetenv("VORLANE_TEAM_JOURNAL");
     m_started.clear();
+    m_starts = true;
 }
 
 void WindowJournalTest::cleanup()
@@ -104,7 +108,7 @@ void WindowJournalTest::loadAndSearch()
     m_window->setServices(m_services->services());
     m_window->journal().setStarter([this](const QString &program, const QStringList &arguments) {
         m_started << (QStringList{program} + arguments);
-        return true;
+        return m_starts;
     });
     m_window->load({.showSplash = false});
     m_window->show();
@@ -214,22 +218,40 @@ void WindowJournalTest::unusableJournalIsToldAfterTheStatus()
 void WindowJournalTest::teamJournalSyncStarts_data()
 {
     QTest::addColumn<bool>("team");
-    QTest::newRow("team journal") << true;
-    QTest::newRow("none") << false;
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("team journal") << true << true;
+    QTest::newRow("none") << false << true;
+    QTest::newRow("cannot start") << true << false;
 }
 
 void WindowJournalTest::teamJournalSyncStarts()
 {
     QFETCH(bool, team);
+    QFETCH(bool, starts);
+    // The build tree's vorlane stands where an installed one is found.
+    QCOMPARE(QFileInfo(WindowJournal::syncProgram()).canonicalFilePath(),
+             QFileInfo(qEnvironmentVariable("VORLANE_CLI")).canonicalFilePath());
     if (team)
         qputenv("VORLANE_TEAM_JOURNAL", "postgresql://ana@team.example/journal");
+    m_starts = starts;
     loadAndSearch();
-    child<QLineEdit>("txtPort")->setText(u"2470"_s);
-    m_window->dispatch(QLatin1String(MainWindow::KeyWrite));
-    QCOMPARE(entries().size(), 1);
-    const QList<QStringList> expected{
-        {QCoreApplication::applicationDirPath() + u"/vorlane"_s, u"journal"_s, u"sync"_s}};
-    QCOMPARE(m_started, team ? expected : QList<QStringList>());
+    for (const QString &port : {u"2470"_s, u"2473"_s}) {
+        child<QLineEdit>("txtPort")->setText(port);
+        m_window->dispatch(QLatin1String(MainWindow::KeyWrite));
+    }
+    QCOMPARE(entries().size(), 2);
+    const QStringList sync{WindowJournal::syncProgram(), u"journal"_s, u"sync"_s};
+    QCOMPARE(m_started, team ? QList<QStringList>({sync, sync}) : QList<QStringList>());
+    // A sync that cannot start is told once per run, after the status.
+    if (starts) {
+        QCOMPARE(m_services->infos, QStringList());
+        return;
+    }
+    QCOMPARE(m_services->infos.size(), 1);
+    QVERIFY2(m_services->infos.at(0).contains(WindowJournal::syncProgram()) &&
+                 m_services->infos.at(0).contains(u"vorlane journal sync"_s),
+             qPrintable(m_services->infos.at(0)));
+    QCOMPARE(m_services->events.at(0), u"status"_s);
 }
 
 void WindowJournalTest::historyRestoresIntoTheEditor()
@@ -281,6 +303,14 @@ void WindowJournalTest::historyRestoresIntoTheEditor()
     // Nothing sent until "Gravar".
     QTest::qWait(200);
     QCOMPARE(m_sim.linesWhere(BoardSimProcess::match(u"recv"_s)).size(), received);
+    // "Gravar" sends it; the entry's before is what the board reported, not what is sent.
+    m_window->dispatch(QLatin1String(MainWindow::KeyWrite));
+    const QList<JournalEntry> after = entries();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.at(0).outcome, u"Gravação completa"_s);
+    QCOMPARE(after.at(0).recordBefore.value(u"Port"_s).toInt(), 3001);
+    QCOMPARE(after.at(0).recordSent.value(u"Port"_s).toInt(), 4001);
+    QCOMPARE(after.at(0).changes().size(), 1);
 }
 
 void WindowJournalTest::historyDialog()

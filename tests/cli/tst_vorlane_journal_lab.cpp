@@ -95,6 +95,7 @@ private Q_SLOTS:
     void turnedOff();
     void restoreRefusals();
     void unconfirmedWriteIsNotUndone();
+    void restoreOfATurnedOffPassword();
 
 private:
     QTemporaryDir m_dir;
@@ -347,6 +348,43 @@ void TestVorlaneJournalLab::unconfirmedWriteIsNotUndone()
     const VorlaneRun dry = runVorlane({u"restore"_s, mac(0), u"--dry-run"_s});
     QVERIFY2(dry.status == 0 && dry.out.contains(u"Port: 2002 → 4001"_s),
              qPrintable(dry.describe()));
+}
+
+// The journal keeps no password: going back to a TCP password that was turned off since
+// needs it given, and the refusal says so, in the dry run too.
+void TestVorlaneJournalLab::restoreOfATurnedOffPassword()
+{
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0:tcp-pass-enable=1,tcp-pass=velha"_s})),
+             qPrintable(sim.errorString()));
+    QCOMPARE(runVorlane({u"write"_s, mac(0), u"--set"_s, u"TCPPassEnable=0"_s}).status, 0);
+    const qsizetype setts = sim.linesWhere(BoardSimProcess::match(u"recv"_s, u"SETT"_s)).size();
+    for (const QStringList &extra : {QStringList{u"--dry-run"_s}, QStringList{}}) {
+        const VorlaneRun refused = runVorlane(QStringList{u"restore"_s, mac(0)} + extra);
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains(u"campo \"TCPPass\": Valor do Parâmetro Inválido."_s) &&
+                     refused.err.contains(u"não guarda senhas"_s) &&
+                     refused.err.contains(u"--secret TCPPass"_s),
+                 qPrintable(refused.err));
+    }
+    QCOMPARE(sim.linesWhere(BoardSimProcess::match(u"recv"_s, u"SETT"_s)).size(), setts);
+
+    // The password from standard input, as write --secret reads it, never on the command line.
+    const VorlaneRun dry = runVorlane(
+        {u"restore"_s, mac(0), u"--secret"_s, u"TCPPass"_s, u"--dry-run"_s}, 20000, "velha\n");
+    QVERIFY2(dry.status == 0 && dry.out.contains(u"TCPPassEnable: false → true"_s) &&
+                 !dry.out.contains(u"velha"_s),
+             qPrintable(dry.describe()));
+    const VorlaneRun restore = runVorlane(
+        {u"restore"_s, mac(0), u"--secret"_s, u"TCPPass"_s, u"--json"_s}, 20000, "velha\n");
+    QVERIFY2(restore.status == 0 && restore.json().value(u"verified"_s).toBool(),
+             qPrintable(restore.describe()));
+    const auto now = recordOf(mac(0), m_dir.path());
+    QVERIFY(now);
+    QCOMPARE(now->byte(F::TCPPassEnable), std::uint8_t(1));
+    QCOMPARE(now->textBytes(F::TCPPass, BoardConfig::TCPPassWidth), QByteArray("velha"));
+    // The restore's own entry keeps no password either.
+    QCOMPARE(history().at(0).toObject().value(u"operation"_s).toString(), u"restore"_s);
 }
 
 QTEST_GUILESS_MAIN(TestVorlaneJournalLab)

@@ -2,11 +2,14 @@
 // postgres account on a Unix socket in a temporary folder (no TCP), with a password that
 // only ~/.pgpass (here PGPASSFILE) gives. Entries arrive at the end of each vorlane run;
 // with the server stopped they wait in the local journal and arrive once at the next
-// vorlane journal sync.
+// vorlane journal sync. An entry that the server refuses waits alone; an older revision of an
+// entry never replaces a newer one; a table without the revision column gets it. No message
+// shows a password put in the address.
 
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
 #include "VorlaneProcess.h"
+#include "journal/TeamJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,10 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using vorlane::JournalEntry;
+using vorlane::LocalJournal;
+using vorlane::RefusedEntry;
+using vorlane::TeamJournal;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::runVorlane;
 using vorlane::test::VorlaneRun;
@@ -70,12 +77,19 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void entriesArriveOnce();
+    void refusedEntryWaits();
+    void controlCharacterRefusedAlone();
+    void olderRevisionNeverReplacesNewer();
+    void olderTableGetsRevision();
+    void passwordNeverShown();
 
 private:
     bool startServer();
     bool stopServer();
-    // One value from the team's database, through psql.
-    QString query(const QString &sql);
+    // One value from the team's database (or another), through psql.
+    QString query(const QString &sql, const QString &database = u"team"_s);
+    // The address of a database of the throwaway server.
+    QString url(const QString &database) const;
 
     QTemporaryDir m_dir{u"/tmp/vorlane-pg-XXXXXX"_s};
     bool m_started = false;
@@ -116,11 +130,7 @@ void TestVorlaneTeamJournalLab::initTestCase()
     const Ran created = tool(u"createdb"_s, {u"-h"_s, m_dir.path(), u"-p"_s, QString::number(Port),
                                              u"-U"_s, u"postgres"_s, u"team"_s});
     QVERIFY2(created.status == 0, qPrintable(created.out));
-    // Built by concatenation: arg() would take the encoded "%2F" for a place marker.
-    const QString url = u"postgresql://postgres@"_s +
-                        QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path())) + u":"_s +
-                        QString::number(Port) + u"/team"_s;
-    qputenv("VORLANE_TEAM_JOURNAL", url.toUtf8());
+    qputenv("VORLANE_TEAM_JOURNAL", url(u"team"_s).toUtf8());
     qputenv("VORLANE_JOURNAL", QFile::encodeName(m_dir.filePath(u"local/journal.sqlite"_s)));
 }
 
@@ -152,11 +162,19 @@ bool TestVorlaneTeamJournalLab::stopServer()
     return stopped.status == 0;
 }
 
-QString TestVorlaneTeamJournalLab::query(const QString &sql)
+QString TestVorlaneTeamJournalLab::query(const QString &sql, const QString &database)
 {
     const Ran ran = tool(u"psql"_s, {u"-h"_s, m_dir.path(), u"-p"_s, QString::number(Port), u"-U"_s,
-                                     u"postgres"_s, u"-d"_s, u"team"_s, u"-Atc"_s, sql});
+                                     u"postgres"_s, u"-d"_s, database, u"-Atc"_s, sql});
     return ran.status == 0 ? ran.out.trimmed() : u"(psql failed: %1)"_s.arg(ran.out);
+}
+
+QString TestVorlaneTeamJournalLab::url(const QString &database) const
+{
+    // Built by concatenation: arg() would take the encoded "%2F" for a place marker.
+    return u"postgresql://postgres@"_s +
+           QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path())) + u":"_s +
+           QString::number(Port) + u"/"_s + database;
 }
 
 void TestVorlaneTeamJournalLab::entriesArriveOnce()
@@ -203,6 +221,148 @@ void TestVorlaneTeamJournalLab::entriesArriveOnce()
     // The local journal holds the same entries.
     run = runVorlane({u"history"_s, u"--json"_s});
     QCOMPARE(run.json().value(u"entries"_s).toArray().size(), 3);
+}
+
+// A server that refuses one entry (here a rule of the table, as a cell with a character it
+// cannot store would be) takes the others; the refused one is told and goes at a later sync.
+void TestVorlaneTeamJournalLab::refusedEntryWaits()
+{
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0"_s})), qPrintable(sim.errorString()));
+    QCOMPARE(query(u"ALTER TABLE journal ADD CONSTRAINT no_2999 CHECK "
+                   "(record_sent->>'Port' <> '2999')"_s),
+             u"ALTER TABLE"_s);
+    const QString before = query(u"SELECT count(*) FROM journal"_s);
+
+    VorlaneRun run = runVorlane({u"write"_s, mac(0), u"--set"_s, u"Port=2999"_s});
+    QCOMPARE(run.status, 0);
+    const QString refused = runVorlane({u"history"_s, u"--json"_s})
+                                .json()
+                                .value(u"entries"_s)
+                                .toArray()
+                                .at(0)
+                                .toObject()
+                                .value(u"id"_s)
+                                .toString();
+    QVERIFY2(run.err.contains(u"vorlane write: aviso: diário da equipe postgresql://"_s) &&
+                 run.err.contains(refused) && run.err.contains(u"no_2999"_s),
+             qPrintable(run.err));
+    // The next run's entry goes up although the refused one is sent with it again.
+    run = runVorlane({u"write"_s, mac(0), u"--set"_s, u"Port=3000"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains(refused), qPrintable(run.err));
+    QCOMPARE(query(u"SELECT count(*) FROM journal"_s), QString::number(before.toInt() + 1));
+    QCOMPARE(query(u"SELECT count(*) FROM journal WHERE record_sent->>'Port' = '3000'"_s), u"1"_s);
+
+    run = runVorlane({u"journal"_s, u"sync"_s, u"--json"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.describe()));
+    QCOMPARE(run.json().value(u"sent"_s).toInt(), 0);
+    const QJsonArray list = run.json().value(u"refused"_s).toArray();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).toObject().value(u"id"_s).toString(), refused);
+    QVERIFY(list.at(0).toObject().value(u"error"_s).toString().contains(u"no_2999"_s));
+
+    QCOMPARE(query(u"ALTER TABLE journal DROP CONSTRAINT no_2999"_s), u"ALTER TABLE"_s);
+    run = runVorlane({u"journal"_s, u"sync"_s, u"--json"_s});
+    QCOMPARE(run.json().value(u"sent"_s).toInt(), 1);
+    QCOMPARE(run.json().value(u"refused"_s).toArray().size(), 0);
+    QCOMPARE(query(u"SELECT count(*) FROM journal"_s), QString::number(before.toInt() + 2));
+}
+
+// A tag with a character that the server cannot store (NUL) makes it refuse that entry; a tag
+// with another control character is stored, and so are the entries sent with them.
+void TestVorlaneTeamJournalLab::controlCharacterRefusedAlone()
+{
+    JournalEntry nul = JournalEntry::create(JournalEntry::Write);
+    nul.tag = u"linha"_s + QChar(0) + u"1"_s;
+    JournalEntry control = JournalEntry::create(JournalEntry::Write);
+    control.tag = u"linha\x01"_s + u"2"_s;
+    const JournalEntry plain = JournalEntry::create(JournalEntry::Write);
+    TeamJournal team(url(u"team"_s));
+    QList<RefusedEntry> refused;
+    QVERIFY2(team.upsert({{nul, 1}, {control, 1}, {plain, 1}}, refused),
+             qPrintable(team.errorText()));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).id, nul.id);
+    QVERIFY(!refused.at(0).why.isEmpty());
+    QCOMPARE(
+        query(u"SELECT count(*) FROM journal WHERE id IN ('%1', '%2')"_s.arg(
+            control.id.toString(QUuid::WithoutBraces), plain.id.toString(QUuid::WithoutBraces))),
+        u"2"_s);
+}
+
+// Two syncs at once: the one that read an entry before its outcome may store last; the
+// server keeps the newer revision all the same.
+void TestVorlaneTeamJournalLab::olderRevisionNeverReplacesNewer()
+{
+    JournalEntry entry = JournalEntry::create(JournalEntry::Write);
+    entry.boardMac = u"02:00:0A:4D:00:0B"_s;
+    JournalEntry completed = entry;
+    completed.finished = true;
+    completed.outcome = u"Gravação completa"_s;
+    TeamJournal team(url(u"team"_s));
+    QList<RefusedEntry> refused;
+    QVERIFY2(team.upsert({{completed, 2}}, refused), qPrintable(team.errorText()));
+    QVERIFY2(team.upsert({{entry, 1}}, refused), qPrintable(team.errorText()));
+    QCOMPARE(refused.size(), 0);
+    const QString row = u"SELECT outcome || '|' || finished || '|' || revision FROM journal "
+                        "WHERE id = '%1'"_s.arg(entry.id.toString(QUuid::WithoutBraces));
+    QCOMPARE(query(row), u"Gravação completa|true|2"_s);
+    // A newer revision does replace it.
+    completed.outcome = u"Falha ao gravar"_s;
+    QVERIFY2(team.upsert({{completed, 3}}, refused), qPrintable(team.errorText()));
+    QCOMPARE(query(row), u"Falha ao gravar|true|3"_s);
+}
+
+// A team table made before the revision column gets it; its entries count as revision 0.
+void TestVorlaneTeamJournalLab::olderTableGetsRevision()
+{
+    const Ran created = tool(u"createdb"_s, {u"-h"_s, m_dir.path(), u"-p"_s, QString::number(Port),
+                                             u"-U"_s, u"postgres"_s, u"older"_s});
+    QVERIFY2(created.status == 0, qPrintable(created.out));
+    const QString made =
+        query(u"CREATE TABLE journal (id uuid PRIMARY KEY, time_utc timestamptz NOT NULL, "
+              "user_name text, host_name text, program text, program_version text, "
+              "operation text NOT NULL, board_mac text, tag text, location text, adapter "
+              "text, record_before jsonb, record_sent jsonb, outcome text, verified boolean "
+              "NOT NULL DEFAULT false, firmware_name text, firmware_size bigint, "
+              "firmware_sha256 text, finished boolean NOT NULL DEFAULT false); INSERT INTO "
+              "journal (id, time_utc, operation, outcome) VALUES "
+              "('00000000-0000-4000-8000-000000000001', now(), 'write', 'antiga')"_s,
+              u"older"_s);
+    QVERIFY2(made.endsWith(u"INSERT 0 1"_s), qPrintable(made));
+    JournalEntry entry = JournalEntry::create(JournalEntry::Write);
+    entry.id = QUuid::fromString(u"00000000-0000-4000-8000-000000000001"_s);
+    entry.finished = true;
+    entry.outcome = u"Gravação completa"_s;
+    TeamJournal team(url(u"older"_s));
+    QList<RefusedEntry> refused;
+    QVERIFY2(team.upsert({{entry, 1}}, refused), qPrintable(team.errorText()));
+    QCOMPARE(query(u"SELECT outcome || '|' || revision FROM journal"_s, u"older"_s),
+             u"Gravação completa|1"_s);
+}
+
+// The address with a password is refused, and neither the refusal nor anything else shows
+// the password: not the text, not the JSON.
+void TestVorlaneTeamJournalLab::passwordNeverShown()
+{
+    const QByteArray saved = qgetenv("VORLANE_TEAM_JOURNAL");
+    qputenv("VORLANE_TEAM_JOURNAL", "postgresql://postgres:segredo-9@db.example/team");
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(boards({u"0"_s})), qPrintable(sim.errorString()));
+    const VorlaneRun write = runVorlane({u"write"_s, mac(0), u"--set"_s, u"Port=2010"_s});
+    const VorlaneRun sync = runVorlane({u"journal"_s, u"sync"_s, u"--json"_s});
+    qputenv("VORLANE_TEAM_JOURNAL", saved);
+    QCOMPARE(write.status, 0);
+    QCOMPARE(sync.status, 8);
+    for (const VorlaneRun &run : {write, sync}) {
+        QVERIFY2(!(run.out + run.err).contains(u"segredo"_s) &&
+                     run.err.contains(u"postgresql://postgres:***@db.example/team"_s) &&
+                     run.err.contains(u".pgpass"_s),
+                 qPrintable(run.describe()));
+    }
+    QVERIFY2(sync.json().value(u"error"_s).toString().contains(u"postgres:***@"_s),
+             qPrintable(sync.out));
 }
 
 QTEST_GUILESS_MAIN(TestVorlaneTeamJournalLab)

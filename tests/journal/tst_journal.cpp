@@ -79,6 +79,8 @@ private Q_SLOTS:
     void syncBookkeeping();
     void teamAddress_data();
     void teamAddress();
+    void teamAddressShownWithoutPassword_data();
+    void teamAddressShownWithoutPassword();
 };
 
 void JournalTest::location_data()
@@ -405,6 +407,49 @@ void JournalTest::teamAddress()
     QTEST(address->host, "host");
     QTEST(address->port, "port");
     QTEST(address->database, "database");
+}
+
+void JournalTest::teamAddressShownWithoutPassword_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("user part") << u"postgresql://user:secret@host/db"_s
+                               << u"postgresql://user:***@host/db"_s;
+    QTest::newRow("@ in the password")
+        << u"postgres://ana:se@cr/et@db.plant:5433/j"_s << u"postgres://ana:***@db.plant:5433/j"_s;
+    QTest::newRow("query") << u"postgresql://ana@db/j?sslmode=require&password=secret"_s
+                           << u"postgresql://ana@db/j?sslmode=require&password=***"_s;
+    QTest::newRow("key=value") << u"host=db user=ana password=secret dbname=j"_s
+                               << u"host=db user=ana password=*** dbname=j"_s;
+    QTest::newRow("key=value quoted")
+        << u"host=db password = 'se cr\\'et' dbname=j"_s << u"host=db password = *** dbname=j"_s;
+    QTest::newRow("none") << u"postgresql://ana@%2Ftmp%2Fpg:55432/team"_s
+                          << u"postgresql://ana@%2Ftmp%2Fpg:55432/team"_s;
+}
+
+// The refusal of an address with a password, and every message that names the team journal,
+// show it without the password; the refusal still says where the password goes.
+void JournalTest::teamAddressShownWithoutPassword()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, shown);
+    QCOMPARE(TeamJournalAddress::shown(url), shown);
+    if (url == shown)
+        return;
+    QString error;
+    QVERIFY(!TeamJournalAddress::parse(url, &error));
+    QVERIFY2(error.contains(u".pgpass"_s), qPrintable(error));
+
+    QTemporaryDir dir;
+    LocalJournal local(dir.filePath(u"j.sqlite"_s));
+    QVERIFY(local.recordIntent(writeEntry(1, 2)));
+    TeamJournal team(url);
+    const JournalSyncResult result = syncTeamJournal(local, team);
+    QVERIFY(!result.ok);
+    QVERIFY2(!result.problem.contains(u"cr"_s) && result.problem.contains(shown) &&
+                 result.problem.contains(u".pgpass"_s),
+             qPrintable(result.problem));
+    QCOMPARE(local.unsynced()->size(), 1);
 }
 
 QTEST_GUILESS_MAIN(JournalTest)

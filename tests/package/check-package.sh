@@ -97,6 +97,13 @@ check_contents() {
         || fail "Icon $icon is not in the package"
     echo "Exec $exec, Icon $(cd "$root" && echo usr/share/icons/hicolor/*/apps/"$icon".*)"
 
+    echo "== vorlane where the window looks for it"
+    # The window starts `vorlane journal sync` from ../libexec/vorlane/ of its own folder.
+    local cli=$root/usr/libexec/vorlane/vorlane
+    [[ -L "$cli" && "$(readlink -f "$cli")" == "$(readlink -f "$root/usr/bin/vorlane")" ]] \
+        || fail "usr/libexec/vorlane/vorlane is not a link to usr/bin/vorlane"
+    echo "usr/libexec/vorlane/vorlane -> $(readlink "$cli")"
+
     echo "== the unpacked tool in the test lab"
     "$lab_run" -- env QT_QPA_PLATFORM=offscreen bash -c '
         tool=$1
