@@ -534,7 +534,8 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
     QVERIFY(finished.wait(20000));
     QAccessible::installUpdateHandler(nullptr);
     // The summary is announced.
-    const QString summary = u"Concluídos: 0, sem alterações: 0, com falha: 2, não encontrados: 0"_s;
+    const QString summary =
+        u"Concluídos: 0, sem alterações: 0, com falha: 0, não encontrados: 0, parados: 2"_s;
     QCOMPARE(in<QLabel>("labelSummary")->text(), summary);
     QCOMPARE(alerts, (QList<std::pair<QObject *, QString>>{{in<QLabel>("labelSummary"), summary}}));
     QCOMPARE(column(CommissionTable::State), QStringList(2, u"Parado"_s));
