@@ -137,8 +137,9 @@ void TestCommissionPlan::refuses_data()
            "02:00:0A:4D:00:0C;\x7F;\xC2\x85;\n"_ba
         << QStringList{control("2:Tag", "0000"), control("2:Local", "0009"),
                        control("3:Tag", "007F"), control("3:Local", "0085")};
-    QTest::newRow("in the header")
-        << QByteArray("MAC;T\x1B" "ag\n") << QStringList{control("1:2", "001B")};
+    QTest::newRow("in the header") << QByteArray("MAC;T\x1B"
+                                                 "ag\n")
+                                   << QStringList{control("1:2", "001B")};
     QTest::newRow("quoted line end, then the next row")
         << QByteArray("MAC;Local\n02:00:0A:4D:00:0B;\"linha 1\r\nlinha 2\"\n"
                       "02:00:0A:4D:00:0C;\"b\x01\"\n")
