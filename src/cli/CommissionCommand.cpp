@@ -1,9 +1,11 @@
 #include "CommissionCommand.h"
 
+#include "CliJournal.h"
 #include "CommissionRun.h"
 #include "Console.h"
 #include "commission/CommissionPreparation.h"
 #include "commission/PlanReader.h"
+#include "config/FileTrust.h"
 #include "discovery/NetworkAdapter.h"
 
 #include <QJsonArray>
@@ -139,7 +141,11 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const bool dryRun = parser.isSet(dryRunOption());
 
     const PlanReading reading = readPlan(positional.constFirst());
-    for (const QString &warning : reading.warnings)
+    // The journal's file too: it is what tells later what the boards were sent.
+    const QStringList journalWarnings = journal() && journal()->recorder().enabled()
+                                            ? FileTrust::warnings(journal()->location().path)
+                                            : QStringList();
+    for (const QString &warning : reading.warnings + journalWarnings)
         Console::err(QStringLiteral("vorlane %1: %2\n").arg(name(), warning));
     if (!reading.plan)
         return fail(BadUsage, reading.errors.join(QLatin1Char('\n')));

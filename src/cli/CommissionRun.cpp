@@ -3,6 +3,7 @@
 #include "CliJournal.h"
 #include "Console.h"
 #include "ExitStatus.h"
+#include "InterruptWatcher.h"
 #include "UploadProgress.h"
 #include "commission/CommissionEngine.h"
 #include "commission/CommissionJournal.h"
@@ -93,6 +94,14 @@ int runCommission(const CommissionRunRequest &request)
     request.link->session().operationState.set(Idle);
     EventWait over;
     QObject::connect(&engine, &CommissionEngine::finished, &over, &EventWait::end);
+    // Ctrl-C acts as the window's "Parar": the report and the journal are still written.
+    InterruptWatcher interrupt;
+    QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine, [&] {
+        Console::err(QStringLiteral("vorlane %1: Interrompendo: aguardando o que está em "
+                                    "andamento terminar (Ctrl-C de novo encerra já).\n")
+                         .arg(request.commandName));
+        engine.stop();
+    });
     if (!request.jobs.isEmpty()) {
         engine.start(request.jobs);
         over.run();

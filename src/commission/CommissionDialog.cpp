@@ -3,6 +3,7 @@
 #include "CommissionDelegate.h"
 #include "CommissionPdf.h"
 #include "commission/PlanReader.h"
+#include "commission/WindowFit.h"
 #include "config/FileSaver.h"
 #include "status/Prompts.h"
 #include "ui_CommissionDialog.h"
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace vorlane {
 namespace {
@@ -59,8 +62,10 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
 
     // Sized for twelve rows and every column.
     int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < CommissionTable::ColumnCount; ++c)
+    for (int c = 0; c < CommissionTable::ColumnCount; ++c) {
+        m_columnWidths << view->columnWidth(c);
         width += view->columnWidth(c);
+    }
     view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() +
                            VisibleRows * view->verticalHeader()->defaultSectionSize() +
                            2 * view->frameWidth() +
@@ -134,12 +139,25 @@ void CommissionDialog::closeEvent(QCloseEvent *event)
 void CommissionDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_centred && parentWidget()) {
-        m_centred = true;
-        QRect frame = frameGeometry();
-        frame.moveCenter(parentWidget()->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    if (m_placed)
+        return;
+    m_placed = true;
+    // On a small screen the window takes the available area, and the table's columns
+    // share its width.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect frame =
+        fittedFrame(frameGeometry().size(), owner ? owner->frameGeometry() : QRect(),
+                    (owner ? owner->screen() : screen())->availableGeometry());
+    resize(frame.size() - (frameGeometry().size() - size()));
+    move(frame.topLeft());
+    layout()->activate();
+    QTableView *view = ui->tableBoards;
+    const int inner = view->width() - 2 * view->frameWidth() -
+                      view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const QList<int> widths = sharedWidths(
+        m_columnWidths, inner, view->fontMetrics().horizontalAdvance(QStringLiteral("MMMMM")));
+    for (int c = 0; c < CommissionTable::ColumnCount; ++c)
+        view->setColumnWidth(c, widths.value(c));
 }
 
 bool CommissionDialog::eventFilter(QObject *watched, QEvent *event)

@@ -61,7 +61,9 @@ private:
     Prompts &m_prompts;
     CommissionFileDialogs m_dialogs = CommissionFileDialogs::standard();
     QList<QHostAddress> m_local;
-    bool m_centred = false;
+    // The columns' widths for every column in view, before a small screen shares them.
+    QList<int> m_columnWidths;
+    bool m_placed = false;
 };
 
 } // namespace vorlane

@@ -24,7 +24,7 @@ public:
         FirmwareFailed,
         SilentAfterFirmware,
         WrongVersion,
-        // Only the window stops a run; a board that had not started when it did.
+        // A board that had not started when the run was stopped ("Parar", Ctrl-C).
         Stopped,
     };
 

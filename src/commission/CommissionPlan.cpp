@@ -1,6 +1,6 @@
 #include "CommissionPlan.h"
 
-#include "discovery/BoardListReport.h"
+#include "protocol/CsvText.h"
 
 namespace vorlane {
 
@@ -12,16 +12,7 @@ QString CommissionPlan::cellMessage(const PlanRow &row, const QString &column,
 
 QByteArray planCsv(const QStringList &columns, const QList<QStringList> &rows)
 {
-    const auto line = [](const QStringList &cells) {
-        QStringList quoted;
-        for (const QString &cell : cells)
-            quoted << csvField(cell);
-        return quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    };
-    QString text = line(columns);
-    for (const QStringList &row : rows)
-        text += line(row);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return csvDocument(columns, rows, CsvFields::AsWritten);
 }
 
 QByteArray planCsv(const CommissionPlan &plan)

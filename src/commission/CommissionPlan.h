@@ -44,7 +44,8 @@ struct CommissionPlan
 };
 
 // The plan as CSV in the conventions of the board list's "Salvar lista...": UTF-8 with a
-// byte-order mark, ';' between cells, CRLF line ends, RFC 4180 quoting, a header row.
+// byte-order mark, ';' between cells, CRLF line ends, RFC 4180 quoting, a header row. The
+// cells stay as written: the tool reads them back.
 QByteArray planCsv(const QStringList &columns, const QList<QStringList> &rows);
 QByteArray planCsv(const CommissionPlan &plan);
 

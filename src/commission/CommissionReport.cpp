@@ -1,7 +1,7 @@
 #include "CommissionReport.h"
 
-#include "CommissionPlan.h"
 #include "config/FileSaver.h"
+#include "protocol/CsvText.h"
 
 namespace vorlane {
 
@@ -16,7 +16,8 @@ QByteArray commissionReportCsv(const QList<CommissionReportRow> &rows)
     QList<QStringList> cells;
     for (const CommissionReportRow &row : rows)
         cells << row.cells();
-    return planCsv(QString::fromUtf16(CommissionReportHeader).split(QLatin1Char(';')), cells);
+    return csvDocument(QString::fromUtf16(CommissionReportHeader).split(QLatin1Char(';')), cells,
+                       CsvFields::Report);
 }
 
 bool saveCommissionReport(const QString &path, const QList<CommissionReportRow> &rows,

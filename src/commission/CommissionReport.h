@@ -28,7 +28,8 @@ struct CommissionReportRow
 inline constexpr char16_t CommissionReportHeader[] =
     u"Tag;Local;MAC;IP;Máscara;Gateway;Versão;Resultado;Detalhe;Hora";
 
-// The report as CSV in the conventions of the board list's "Salvar lista...".
+// The report as CSV in the conventions of the board list's "Salvar lista...", formulas
+// defused.
 QByteArray commissionReportCsv(const QList<CommissionReportRow> &rows);
 // Saves it through FileSaver. False, with the reason.
 bool saveCommissionReport(const QString &path, const QList<CommissionReportRow> &rows,

@@ -144,7 +144,7 @@ int CommissionResults::status() const
 
 QString CommissionResults::summary() const
 {
-    qsizetype done = 0, unchanged = 0, failed = 0, missing = 0;
+    qsizetype done = 0, unchanged = 0, failed = 0, missing = 0, stopped = 0;
     for (const CommissionBoardResult &board : m_boards) {
         if (!board.outcome)
             continue;
@@ -158,15 +158,20 @@ QString CommissionResults::summary() const
         case CommissionOutcome::Result::NotFound:
             ++missing;
             break;
+        case CommissionOutcome::Result::Stopped:
+            ++stopped;
+            break;
         default:
             ++failed;
         }
     }
-    return QStringLiteral("Concluídos: %1, sem alterações: %2, com falha: %3, não encontrados: %4")
-        .arg(done)
-        .arg(unchanged)
-        .arg(failed)
-        .arg(missing);
+    const QString line =
+        QStringLiteral("Concluídos: %1, sem alterações: %2, com falha: %3, não encontrados: %4")
+            .arg(done)
+            .arg(unchanged)
+            .arg(failed)
+            .arg(missing);
+    return stopped > 0 ? line + QStringLiteral(", parados: %1").arg(stopped) : line;
 }
 
 QList<CommissionReportRow> CommissionResults::reportRows() const

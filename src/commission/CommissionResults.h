@@ -62,7 +62,8 @@ public:
     const QList<CommissionBoardResult> &boards() const { return m_boards; }
     // 0 when every board is done or unchanged, else the highest status of any board.
     int status() const;
-    // "Concluídos: 3, sem alterações: 1, com falha: 1, não encontrados: 0".
+    // "Concluídos: 3, sem alterações: 1, com falha: 1, não encontrados: 0", then
+    // ", parados: 2" when a stop left boards unfinished (not counted as failures).
     QString summary() const;
     QList<CommissionReportRow> reportRows() const;
 

@@ -111,7 +111,7 @@ CommissionSession::Prepared CommissionSession::prepare()
     while (!rows.isEmpty()) {
         QList<int> lines;
         const QByteArray csv = m_table.planCsv(rows, &lines);
-        const PlanReading reading = parsePlan(csv, PlanName, QDir::rootPath());
+        const PlanReading reading = parsePlan(csv, PlanName, QDir::rootPath(), PlanFiles::AsChosen);
         if (reading.plan) {
             plan = reading.plan;
             fileWarnings = reading.warnings;

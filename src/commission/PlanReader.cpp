@@ -80,6 +80,77 @@ QChar headerDelimiter(const QString &text)
     return QLatin1Char(',');
 }
 
+// Where bytes stop being UTF-8, or -1: strict, without overlong forms, surrogates or values
+// past U+10FFFF.
+qsizetype invalidUtf8At(QByteArrayView bytes)
+{
+    const auto byte = [&](qsizetype i) {
+        return static_cast<unsigned char>(bytes[i]);
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const unsigned char lead = byte(i);
+        qsizetype length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + length > bytes.size() || byte(i + 1) < low || byte(i + 1) > high)
+            return i;
+        for (qsizetype k = 2; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+// C0, DEL and C1.
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+// The record and cell that hold the text's character at index, and its line.
+struct TextPlace
+{
+    qsizetype record = 0;
+    qsizetype cell = 0;
+    int line = 1;
+};
+TextPlace placeOf(const QList<CsvRecord> &records, const QString &text, qsizetype index)
+{
+    TextPlace place;
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        const QList<qsizetype> &starts = records[r].starts;
+        for (qsizetype c = 0; c < starts.size() && starts[c] <= index; ++c) {
+            place.record = r;
+            place.cell = c;
+        }
+        if (!starts.isEmpty() && starts.constFirst() > index)
+            break;
+    }
+    if (records.isEmpty())
+        return place;
+    const qsizetype start = records[place.record].starts.value(place.cell);
+    place.line = records[place.record].line +
+                 int(QStringView(text).mid(start, index - start).count(QLatin1Char('\n')));
+    return place;
+}
+
 } // namespace
 
 QString PlanRow::ipCell() const
@@ -93,18 +164,20 @@ QString PlanRow::ipCell() const
 
 std::optional<QList<CsvRecord>> parseCsv(const QString &input, QChar delimiter, int *badLine)
 {
-    const QStringView text = QStringView(input).startsWith(QChar(0xFEFF))
-                                 ? QStringView(input).mid(1)
-                                 : QStringView(input);
+    const qsizetype skipped = QStringView(input).startsWith(QChar(0xFEFF)) ? 1 : 0;
+    const QStringView text = QStringView(input).mid(skipped);
     QList<CsvRecord> records;
-    CsvRecord record{1, {}};
+    CsvRecord record{1, {}, {}};
     QString cell;
+    qsizetype cellStart = skipped;
     int line = 1;
     bool quoted = false;    // inside a quoted cell
     bool wasQuoted = false; // the cell had quotes, now closed
     bool cellStarted = false;
-    const auto endCell = [&] {
+    const auto endCell = [&](qsizetype next) {
         record.cells << cell;
+        record.starts << cellStart;
+        cellStart = skipped + next;
         cell.clear();
         wasQuoted = false;
         cellStarted = false;
@@ -128,13 +201,13 @@ std::optional<QList<CsvRecord>> parseCsv(const QString &input, QChar delimiter, 
             continue;
         }
         if (c == delimiter) {
-            endCell();
+            endCell(i + 1);
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
-            endCell();
+            endCell(i + 1);
             records << record;
-            record = CsvRecord{++line, {}};
+            record = CsvRecord{++line, {}, {}};
         } else if (c == QLatin1Char('"') && !cellStarted) {
             quoted = true;
             cellStarted = true;
@@ -153,15 +226,22 @@ std::optional<QList<CsvRecord>> parseCsv(const QString &input, QChar delimiter, 
         return std::nullopt;
     }
     if (cellStarted || !record.cells.isEmpty())
-        endCell(), records << record;
+        endCell(text.size()), records << record;
     return records;
 }
 
-PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder)
+PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder,
+                      PlanFiles files)
 {
     PlanReading reading;
     CommissionPlan plan;
     plan.fileName = fileName;
+    if (bytes.size() > MaxPlanBytes) {
+        reading.errors << QStringLiteral("%1: o plano é grande demais: o limite é de %2 MiB")
+                              .arg(fileName)
+                              .arg(MaxPlanBytes / (1024 * 1024));
+        return reading;
+    }
     const QString text = QString::fromUtf8(bytes);
     const auto problem = [&](int line, const QString &column, const QString &what) {
         reading.errors << QStringLiteral("%1:%2:%3: %4").arg(fileName).arg(line).arg(column, what);
@@ -178,8 +258,44 @@ PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QStri
         reading.errors << QStringLiteral("%1:1: o plano não tem cabeçalho").arg(fileName);
         return reading;
     }
-    // The header: a column is named by its header text, or by its number when that is empty.
+    if (records->size() > MaxPlanRows + 1) {
+        reading.errors << QStringLiteral("%1:%2: o plano tem linhas demais: o limite é de %3 "
+                                         "linhas de placas")
+                              .arg(fileName)
+                              .arg(records->at(MaxPlanRows + 1).line)
+                              .arg(MaxPlanRows);
+        return reading;
+    }
+    // A column is named by its header text, or by its number when that is empty.
     const CsvRecord &header = records->constFirst();
+    const auto shownColumn = [&](qsizetype record, qsizetype c) {
+        const QString given = record == 0 ? QString() : header.cells.value(c).trimmed();
+        return given.isEmpty() ? QString::number(c + 1) : given;
+    };
+    if (const qsizetype bad = invalidUtf8At(bytes); bad >= 0) {
+        const TextPlace place = placeOf(*records, text, QString::fromUtf8(bytes.first(bad)).size());
+        problem(place.line, shownColumn(place.record, place.cell),
+                QStringLiteral("o texto não é UTF-8 a partir daqui: salve o arquivo como UTF-8"));
+        return reading;
+    }
+    for (qsizetype r = 0; r < records->size(); ++r) {
+        const CsvRecord &record = records->at(r);
+        for (qsizetype c = 0; c < record.cells.size(); ++c) {
+            const QString &cell = record.cells[c];
+            const auto control = std::find_if(cell.begin(), cell.end(), isControl);
+            if (control == cell.end())
+                continue;
+            const QStringView before = QStringView(cell).first(control - cell.begin());
+            problem(record.line + int(before.count(QLatin1Char('\n'))), shownColumn(r, c),
+                    QStringLiteral("caractere de controle U+%1 não é aceito no plano")
+                        .arg(QString::number(control->unicode(), 16)
+                                 .toUpper()
+                                 .rightJustified(4, QLatin1Char('0'))));
+        }
+    }
+    if (!reading.errors.isEmpty())
+        return reading;
+
     QList<bool> usable;
     for (qsizetype c = 0; c < header.cells.size(); ++c) {
         const QString given = header.cells[c].trimmed();
@@ -206,6 +322,36 @@ PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QStri
 
     QHash<QString, int> macLines;
     QSet<QString> firmwareChecked;
+    // Each file once: a template read, a firmware file opened.
+    const auto readTemplate = [&](int line, const QString &column, const QString &value,
+                                  const QString &path) {
+        if (plan.templates.contains(path))
+            return;
+        const ConfigFileReading file = ConfigFile::load(path);
+        if (!file.contents) {
+            problem(line, column, value + QStringLiteral(": ") + file.error.message());
+            return;
+        }
+        reading.warnings << file.warnings;
+        plan.templates.insert(path, *file.contents);
+    };
+    const auto checkFirmware = [&](int line, const QString &column, const QString &value,
+                                   const QString &path) {
+        if (firmwareChecked.contains(path))
+            return;
+        firmwareChecked.insert(path);
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            problem(line, column,
+                    QStringLiteral("Não foi possível ler %1: %2")
+                        .arg(value, file.error() != QFile::NoError
+                                        ? file.errorString()
+                                        : QStringLiteral("não é um arquivo")));
+        else if (file.size() > MaxFirmwareLength)
+            problem(line, column, FirmwareText::fileTooLarge(value));
+        else
+            reading.warnings << FileTrust::warnings(path);
+    };
     for (qsizetype r = 1; r < records->size(); ++r) {
         const CsvRecord &record = records->at(r);
         if (std::all_of(record.cells.begin(), record.cells.end(),
@@ -250,34 +396,17 @@ PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QStri
                     problem(record.line, column,
                             QStringLiteral("esperada uma versão como 2.2: \"%1\"").arg(value));
                 row.firmwareVersion = value;
-            } else if (is(PlanColumn::Template)) {
-                row.templatePath = QDir(folder).absoluteFilePath(value);
-                if (plan.templates.contains(row.templatePath))
-                    continue;
-                const ConfigFileReading file = ConfigFile::load(row.templatePath);
-                if (!file.contents) {
-                    problem(record.line, column,
-                            value + QStringLiteral(": ") + file.error.message());
+            } else if (is(PlanColumn::Template) || is(PlanColumn::Firmware)) {
+                const PlanFile named = planFile(folder, value, files);
+                if (!named.problem.isEmpty()) {
+                    problem(record.line, column, value + QStringLiteral(": ") + named.problem);
                     continue;
                 }
-                reading.warnings << file.warnings;
-                plan.templates.insert(row.templatePath, *file.contents);
-            } else if (is(PlanColumn::Firmware)) {
-                row.firmwarePath = QDir(folder).absoluteFilePath(value);
-                if (firmwareChecked.contains(row.firmwarePath))
-                    continue;
-                firmwareChecked.insert(row.firmwarePath);
-                QFile file(row.firmwarePath);
-                if (!QFileInfo(row.firmwarePath).isFile() || !file.open(QIODevice::ReadOnly))
-                    problem(record.line, column,
-                            QStringLiteral("Não foi possível ler %1: %2")
-                                .arg(value, file.error() != QFile::NoError
-                                                ? file.errorString()
-                                                : QStringLiteral("não é um arquivo")));
-                else if (file.size() > MaxFirmwareLength)
-                    problem(record.line, column, FirmwareText::fileTooLarge(value));
+                (is(PlanColumn::Template) ? row.templatePath : row.firmwarePath) = named.path;
+                if (is(PlanColumn::Firmware))
+                    checkFirmware(record.line, column, value, named.path);
                 else
-                    reading.warnings << FileTrust::warnings(row.firmwarePath);
+                    readTemplate(record.line, column, value, named.path);
             } else {
                 row.settings << column + QLatin1Char('=') + value;
             }
@@ -299,7 +428,10 @@ PlanReading readPlan(const QString &path)
             << QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString());
         return reading;
     }
-    return parsePlan(file.readAll(), path, QFileInfo(path).absolutePath());
+    PlanReading reading =
+        parsePlan(file.read(MaxPlanBytes + 1), path, QFileInfo(path).absolutePath());
+    reading.warnings = FileTrust::warnings(path) + reading.warnings;
+    return reading;
 }
 
 } // namespace vorlane

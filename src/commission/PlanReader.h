@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommissionPlan.h"
+#include "PlanFiles.h"
 
 #include <QByteArrayView>
 #include <optional>
@@ -22,7 +23,7 @@ struct PlanReading
     std::optional<CommissionPlan> plan;
     // When plan is empty: every problem found, "FILE:LINE:COLUMN: problem" each.
     QStringList errors;
-    // Why others could have changed a template or firmware file (FileTrust).
+    // Why others could have changed the plan, a template or a firmware file (FileTrust).
     QStringList warnings;
 };
 
@@ -34,14 +35,21 @@ struct CsvRecord
 {
     int line = 0;
     QStringList cells;
+    QList<qsizetype> starts; // where each cell starts in the text
 };
 std::optional<QList<CsvRecord>> parseCsv(const QString &text, QChar delimiter, int *badLine);
 
-// Reads a plan from text: ';' or ',' as the header row shows, MAC required, the other columns
-// known, every cell checked that can be checked without a board. Template and Firmware paths
-// are taken relative to folder; each template is read, each firmware file opened.
-PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder);
-// The same from a file; one that cannot be read is an error.
+// The largest plan read: more than a technician's spreadsheet ever holds.
+inline constexpr qsizetype MaxPlanBytes = 10 * 1024 * 1024;
+inline constexpr qsizetype MaxPlanRows = 100000;
+
+// Reads a plan from text: UTF-8 without control characters, ';' or ',' as the header row
+// shows, MAC required, the other columns known, every cell checked that can be checked
+// without a board. Template and Firmware paths are taken relative to folder, as files
+// allows; each template is read, each firmware file opened.
+PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder,
+                      PlanFiles files = PlanFiles::InsideFolder);
+// The same from a file, whose own trust is warned of; one that cannot be read is an error.
 PlanReading readPlan(const QString &path);
 
 } // namespace vorlane

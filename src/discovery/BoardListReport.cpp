@@ -9,16 +9,6 @@ using F = BoardConfig::Field;
 
 } // namespace
 
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString adapterText(const BoardOrigin &origin)
 {
     const std::optional<AdapterAddress> address = origin.adapterAddress();
@@ -111,10 +101,10 @@ QString boardToolTip(const QStringList &details, const QStringList &warnings)
 
 QByteArray boardListCsv(const QList<ListedBoard> &boards, const QList<QStringList> &warnings)
 {
-    QString text = QString::fromUtf16(CsvHeader) + QStringLiteral("\r\n");
+    QList<QStringList> rows;
     for (qsizetype i = 0; i < boards.size(); ++i) {
         const BoardConfig &r = boards[i].record;
-        const QStringList fields{
+        rows << QStringList{
             boards[i].key,
             r.addressText(F::IP),
             r.addressText(F::Subnet),
@@ -125,12 +115,9 @@ QByteArray boardListCsv(const QList<ListedBoard> &boards, const QList<QStringLis
             adapterText(boards[i].origin),
             warnings.value(i).join(QStringLiteral(" | ")),
         };
-        QStringList quoted;
-        for (const QString &field : fields)
-            quoted << csvField(field);
-        text += quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return csvDocument(QString::fromUtf16(CsvHeader).split(QLatin1Char(';')), rows,
+                       CsvFields::Report);
 }
 
 } // namespace vorlane

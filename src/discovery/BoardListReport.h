@@ -3,6 +3,7 @@
 #include "BoardCaptions.h"
 #include "BoardOrigin.h"
 #include "protocol/BoardConfig.h"
+#include "protocol/CsvText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -55,11 +56,8 @@ QList<QStringList> listWarnings(const QList<ListedBoard> &boards,
 // The tooltip: details, then warnings, one a line.
 QString boardToolTip(const QStringList &details, const QStringList &warnings);
 
-// One field of a ';'-separated CSV row, quoted as RFC 4180 quotes it when it must be.
-QString csvField(const QString &text);
-
 // The list as CSV: UTF-8 with a byte-order mark, ';' between fields, CRLF line ends, fields
-// quoted as RFC 4180 quotes them, a header row, warnings joined by " | ".
+// quoted as RFC 4180 quotes them, a header row, warnings joined by " | ", formulas defused.
 QByteArray boardListCsv(const QList<ListedBoard> &boards, const QList<QStringList> &warnings);
 inline constexpr char16_t CsvHeader[] =
     u"MAC;IP;Máscara;Gateway;Versão;Modo;Método IP;Adaptador;Avisos";

@@ -1,23 +1,11 @@
 #include "JournalReport.h"
 
+#include "protocol/CsvText.h"
+
 #include <QJsonArray>
 #include <QLocale>
 
 namespace vorlane::JournalReport {
-namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
-
 QString operationText(const QString &operation)
 {
     if (operation == JournalEntry::Write)
@@ -90,27 +78,24 @@ QJsonObject toJson(const JournalEntry &entry)
 
 QByteArray toCsv(const QList<JournalEntry> &entries)
 {
-    QString text = QStringLiteral(
-        "Hora;Operação;MAC;Usuário;Computador;Programa;Resultado;Concluída;Verificada;"
-        "Alterações;Id\r\n");
+    QList<QStringList> rows;
     for (const JournalEntry &entry : entries) {
-        const QStringList row{entry.timeUtc.toUTC().toString(Qt::ISODate),
-                              entry.operation,
-                              entry.boardMac,
-                              entry.userName,
-                              entry.hostName,
-                              entry.program + QLatin1Char(' ') + entry.programVersion,
-                              entry.outcome,
-                              entry.finished ? QStringLiteral("sim") : QStringLiteral("não"),
-                              entry.verified ? QStringLiteral("sim") : QStringLiteral("não"),
-                              detailLines(entry).join(QLatin1Char('\n')),
-                              entry.id.toString(QUuid::WithoutBraces)};
-        QStringList fields;
-        for (const QString &field : row)
-            fields << csvField(field);
-        text += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+        rows << QStringList{entry.timeUtc.toUTC().toString(Qt::ISODate),
+                            entry.operation,
+                            entry.boardMac,
+                            entry.userName,
+                            entry.hostName,
+                            entry.program + QLatin1Char(' ') + entry.programVersion,
+                            entry.outcome,
+                            entry.finished ? QStringLiteral("sim") : QStringLiteral("não"),
+                            entry.verified ? QStringLiteral("sim") : QStringLiteral("não"),
+                            detailLines(entry).join(QLatin1Char('\n')),
+                            entry.id.toString(QUuid::WithoutBraces)};
     }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return csvDocument(QStringLiteral("Hora;Operação;MAC;Usuário;Computador;Programa;Resultado;"
+                                      "Concluída;Verificada;Alterações;Id")
+                           .split(QLatin1Char(';')),
+                       rows, CsvFields::Report);
 }
 
 } // namespace vorlane::JournalReport

@@ -30,7 +30,7 @@ QStringList detailLines(const JournalEntry &entry);
 QJsonObject toJson(const JournalEntry &entry);
 
 // One row per entry: UTF-8 with a byte-order mark, ';' between fields, RFC 4180 quotes,
-// CRLF line ends.
+// CRLF line ends, formulas defused.
 QByteArray toCsv(const QList<JournalEntry> &entries);
 
 } // namespace JournalReport

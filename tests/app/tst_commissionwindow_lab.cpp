@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -289,10 +290,9 @@ void CommissionWindowLabTest::menuEntryOpensTheWindow()
     QCOMPARE(headers,
              (QStringList{u""_s, u"MAC"_s, u"Tag"_s, u"Local"_s, u"IP atual"_s, u"IP novo"_s,
                           u"Máscara"_s, u"Gateway"_s, u"Modelo"_s, u"Firmware"_s, u"Estado"_s}));
-    // Centred on the main window.
-    const QPoint offset = dialog->frameGeometry().center() - m_window->frameGeometry().center();
-    QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
-             qPrintable(u"%1,%2"_s.arg(offset.x()).arg(offset.y())));
+    // Centred on the main window as far as the screen lets it: the main window lies at the
+    // top left of the offscreen screen, so centring would put the window's top left off it.
+    QCOMPARE(dialog->frameGeometry().topLeft(), dialog->screen()->availableGeometry().topLeft());
     // Twelve rows fit without scrolling.
     QVERIFY(view->viewport()->height() >= 12 * view->verticalHeader()->defaultSectionSize());
     QStringList buttons;
@@ -534,7 +534,8 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
     QVERIFY(finished.wait(20000));
     QAccessible::installUpdateHandler(nullptr);
     // The summary is announced.
-    const QString summary = u"Concluídos: 0, sem alterações: 0, com falha: 2, não encontrados: 0"_s;
+    const QString summary =
+        u"Concluídos: 0, sem alterações: 0, com falha: 0, não encontrados: 0, parados: 2"_s;
     QCOMPARE(in<QLabel>("labelSummary")->text(), summary);
     QCOMPARE(alerts, (QList<std::pair<QObject *, QString>>{{in<QLabel>("labelSummary"), summary}}));
     QCOMPARE(column(CommissionTable::State), QStringList(2, u"Parado"_s));

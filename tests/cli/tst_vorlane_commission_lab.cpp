@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QMultiHash>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using vorlane::test::BoardSimProcess;
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void commissionGivesEveryBoardItsTarget();
     void aSilentBoardFailsAloneAndTheRerunWritesOnlyIt();
     void firmwareWithRebootAndVersion();
+    void interruptStopsAsTheWindowsStopDoes();
+    void aSecondInterruptEndsAtOnce();
 
 private:
     // Boards 0..count-1 on their own addresses, all reporting FactoryIp; extra: per-board
@@ -76,6 +80,10 @@ private:
     QJsonArray journalEntries();
     // Writes a plan into the scratch folder; returns its path.
     QString writePlan(const QByteArray &csv);
+    // Writes fw.bin, three chunks of firmware (two whole, one short), beside the plan.
+    bool writeFirmware();
+    // A plan that gives board i targetIp(i) and fw.bin with version 2.2, for boards 0..2.
+    QString firmwarePlan();
     // Whether every request the boards received since from was a search.
     bool onlySearches(qsizetype from);
 
@@ -102,6 +110,26 @@ QString TestVorlaneCommissionLab::writePlan(const QByteArray &csv)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv) != csv.size())
         return {};
     return path;
+}
+
+bool TestVorlaneCommissionLab::writeFirmware()
+{
+    QFile firmware(m_dir.filePath(u"fw.bin"_s));
+    if (!firmware.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes;
+    for (int i = 0; i < 2500; ++i)
+        bytes.append(static_cast<char>(i * 7));
+    return firmware.write(bytes) == bytes.size();
+}
+
+QString TestVorlaneCommissionLab::firmwarePlan()
+{
+    return writePlan(QStringLiteral("MAC;IP;Firmware;FirmwareVersion\n"
+                                    "%1;%2;fw.bin;2.2\n%3;%4;fw.bin;2.2\n"
+                                    "%5;%6;fw.bin;2.2\n")
+                         .arg(macOf(0), targetIp(0), macOf(1), targetIp(1), macOf(2), targetIp(2))
+                         .toUtf8());
 }
 
 bool TestVorlaneCommissionLab::startBoards(int count, const QHash<int, QString> &extra)
@@ -370,19 +398,8 @@ void TestVorlaneCommissionLab::firmwareWithRebootAndVersion()
                              {1, u"reboot=0.5,reboot-version=2.3"_s},
                              {2, u"reboot=60"_s}}),
              qPrintable(m_sim.errorString()));
-    QFile firmware(m_dir.filePath(u"fw.bin"_s));
-    QVERIFY(firmware.open(QIODevice::WriteOnly));
-    QByteArray bytes; // three chunks: two whole, one short
-    for (int i = 0; i < 2500; ++i)
-        bytes.append(static_cast<char>(i * 7));
-    QCOMPARE(firmware.write(bytes), bytes.size());
-    firmware.close();
-    const QString plan =
-        writePlan(QStringLiteral("MAC;IP;Firmware;FirmwareVersion\n"
-                                 "%1;%2;fw.bin;2.2\n%3;%4;fw.bin;2.2\n"
-                                 "%5;%6;fw.bin;2.2\n")
-                      .arg(macOf(0), targetIp(0), macOf(1), targetIp(1), macOf(2), targetIp(2))
-                      .toUtf8());
+    QVERIFY(writeFirmware());
+    const QString plan = firmwarePlan();
     qputenv("VORLANE_JOURNAL", m_dir.filePath(u"firmware.sqlite"_s).toLocal8Bit());
     const VorlaneRun run = runVorlane(
         {u"commission"_s, plan, u"--json"_s, u"--wait"_s, u"1500"_s, u"--reboot-wait"_s, u"3"_s},
@@ -415,6 +432,91 @@ void TestVorlaneCommissionLab::firmwareWithRebootAndVersion()
              (QHash<QString, QString>{{macOf(0), u"Concluído"_s},
                                       {macOf(1), u"Versão 2.3 após o firmware, esperada 2.2"_s},
                                       {macOf(2), u"Não voltou em 3 s após o firmware"_s}}));
+    QVERIFY(m_sim.stop());
+}
+
+void TestVorlaneCommissionLab::interruptStopsAsTheWindowsStopDoes()
+{
+    // Board 0 streams at once and then reboots for a second; boards 1 and 2 lose their first
+    // two SETTs, so at the interrupt their writes still wait for a confirmation.
+    QVERIFY2(startBoards(3, {{0, u"reboot=1,reboot-version=2.2"_s},
+                             {1, u"setc-skip=2"_s},
+                             {2, u"setc-skip=2"_s}}),
+             qPrintable(m_sim.errorString()));
+    QVERIFY(writeFirmware());
+    const QString plan = firmwarePlan();
+    const QString report = m_dir.filePath(u"interrompido.csv"_s);
+    qputenv("VORLANE_JOURNAL", m_dir.filePath(u"interrupt.sqlite"_s).toLocal8Bit());
+    QProcess vorlane;
+    vorlane.start(qEnvironmentVariable("VORLANE_CLI"),
+                  {u"commission"_s, plan, u"--report"_s, report, u"--wait"_s, u"1500"_s,
+                   u"--reboot-wait"_s, u"5"_s});
+    QVERIFY(m_sim.waitForLog(BoardSimProcess::match(u"fw-accept"_s, {}, targetIp(0)), 15000));
+    QVERIFY(::kill(static_cast<pid_t>(vorlane.processId()), SIGINT) == 0);
+    QVERIFY(vorlane.waitForFinished(30000));
+    const QString out = QString::fromUtf8(vorlane.readAllStandardOutput());
+    const QString err = QString::fromUtf8(vorlane.readAllStandardError());
+    const QString shown = u"status %1\n%2%3"_s.arg(vorlane.exitCode()).arg(out, err);
+    QCOMPARE(vorlane.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(vorlane.exitCode() == 5, qPrintable(shown));
+    QVERIFY2(err.contains(u"vorlane commission: Interrompendo: aguardando o que está em "
+                          "andamento terminar (Ctrl-C de novo encerra já).\n"_s),
+             qPrintable(shown));
+    // The stream and the reboot wait finished; the confirmations too, and nothing began.
+    QVERIFY2(out.endsWith(u"Concluídos: 1, sem alterações: 0, com falha: 0, não encontrados: 0, "
+                          "parados: 2\n"_s),
+             qPrintable(shown));
+    QStringList streamed;
+    for (const vorlane::test::SimLine &line :
+         m_sim.linesWhere(BoardSimProcess::match(u"fw-accept"_s)))
+        streamed << line.value(u"board").toString();
+    QCOMPARE(streamed, QStringList{targetIp(0)});
+    QCOMPARE(adoptedSince(0).size(), 3);
+
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    const QStringList results{u"Concluído"_s, u"Parado"_s, u"Parado"_s};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(lines[i + 1].split(u';').value(7), results[i]);
+
+    // Every entry finished: the three writes and board 0's upload; the uploads that never
+    // went out left none.
+    const QJsonArray entries = journalEntries();
+    QCOMPARE(entries.size(), 4);
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        QVERIFY2(entry.value(u"finished").toBool(), qPrintable(entry.value(u"MAC").toString()));
+        if (entry.value(u"operation").toString() == u"firmware"_s)
+            QCOMPARE(entry.value(u"MAC").toString(), macOf(0));
+    }
+}
+
+void TestVorlaneCommissionLab::aSecondInterruptEndsAtOnce()
+{
+    // Every board loses its first two SETTs: after the first interrupt the run would wait
+    // for their confirmations; the second ends it before any.
+    QVERIFY2(startBoards(2, {{0, u"setc-skip=2"_s}, {1, u"setc-skip=2"_s}}),
+             qPrintable(m_sim.errorString()));
+    const QString plan = writePlan(QStringLiteral("MAC;IP\n%1;%2\n%3;%4\n")
+                                       .arg(macOf(0), targetIp(0), macOf(1), targetIp(1))
+                                       .toUtf8());
+    QProcess vorlane;
+    vorlane.setReadChannel(QProcess::StandardError);
+    vorlane.start(qEnvironmentVariable("VORLANE_CLI"),
+                  {u"commission"_s, plan, u"--wait"_s, u"1500"_s, u"--reboot-wait"_s, u"5"_s});
+    QVERIFY(m_sim.waitForLog(BoardSimProcess::match(u"recv"_s, u"SETT"_s), 15000));
+    QVERIFY(::kill(static_cast<pid_t>(vorlane.processId()), SIGINT) == 0);
+    QByteArray err;
+    while (!err.contains("Interrompendo") && vorlane.waitForReadyRead(5000))
+        err += vorlane.readAllStandardError();
+    QVERIFY2(err.contains("Interrompendo"), err.constData());
+    QVERIFY(::kill(static_cast<pid_t>(vorlane.processId()), SIGINT) == 0);
+    QVERIFY(vorlane.waitForFinished(5000));
+    QCOMPARE(vorlane.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(m_sim.linesWhere(BoardSimProcess::match(u"adopt"_s)).size(), 0);
     QVERIFY(m_sim.stop());
 }
 

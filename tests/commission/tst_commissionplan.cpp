@@ -4,10 +4,13 @@
 #include "commission/CommissionReport.h"
 #include "commission/PlanReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <sys/stat.h>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -22,8 +25,17 @@ private Q_SLOTS:
     void refuses_data();
     void refuses();
     void readsFilesBesideThePlan();
+    void filesStayInsideThePlansFolder_data();
+    void filesStayInsideThePlansFolder();
+    void refusesOversizedPlans();
+    void warnsOfAPlanOthersCanChange();
     void writesBackWhatItRead();
     void reportCsv();
+
+private:
+    // A plan's folder "plano" in a folder that holds a private file.
+    QTemporaryDir m_tree;
+    QString planFolder() const { return m_tree.filePath(u"plano"_s); }
 };
 
 void TestCommissionPlan::readsRows_data()
@@ -47,12 +59,11 @@ void TestCommissionPlan::readsRows_data()
                       "02:00:0A:4D:00:0B,Bomba 1,192.168.0.20,9600\r\n\r\n"
                       "02:00:0A:4D:00:0C,Bomba 2,,19200\r\n")
         << columns << macs << settings << QStringList{u"Bomba 1"_s, u"Bomba 2"_s};
-    QTest::newRow("quoting: delimiter, doubled quote, newline inside")
+    QTest::newRow("quoting: delimiter, doubled quote")
         << QByteArray("MAC;Tag;IP;Speed\n"
                       "02:00:0A:4D:00:0B;\"Bomba; \"\"norte\"\"\";192.168.0.20;9600\n"
-                      "02:00:0A:4D:00:0C;\"linha 1\r\nlinha 2\";;19200")
-        << columns << macs << settings
-        << QStringList{u"Bomba; \"norte\""_s, u"linha 1\r\nlinha 2"_s};
+                      "02:00:0A:4D:00:0C;\"linha 1; linha 2\";;19200")
+        << columns << macs << settings << QStringList{u"Bomba; \"norte\""_s, u"linha 1; linha 2"_s};
     QTest::newRow("names as people type them")
         << QByteArray("mac;TAG;ip;speed\n02:00:0A:4D:00:0B;a;192.168.0.20;9600\n"
                       "02:00:0A:4D:00:0C;b;;19200\n")
@@ -74,9 +85,6 @@ void TestCommissionPlan::readsRows()
         QCOMPARE(reading.plan->rows[i].settings, settings[i]);
         QCOMPARE(reading.plan->rows[i].tag, tags[i]);
     }
-    // The row after a quoted line end starts on the line after it.
-    if (csv.contains("linha 2"))
-        QCOMPARE(reading.plan->rows[1].line, 3);
 }
 
 void TestCommissionPlan::refuses_data()
@@ -117,6 +125,44 @@ void TestCommissionPlan::refuses_data()
         << QStringList{u"p.csv:2: aspas sem fechamento ou texto depois delas"_s};
     QTest::newRow("empty file") << QByteArray()
                                 << QStringList{u"p.csv:1: o plano não tem cabeçalho"_s};
+
+    // Control characters anywhere, a quoted line end too; the row after it starts on the
+    // line after it.
+    const auto control = [](const char *where, const char *code) {
+        return u"p.csv:%1: caractere de controle U+%2 não é aceito no plano"_s.arg(
+            QLatin1String(where), QLatin1String(code));
+    };
+    QTest::newRow("NUL, tab, DEL, C1")
+        << "MAC;Tag;Local;Speed\n02:00:0A:4D:00:0B;a\0b;\tSala;9600\n"
+           "02:00:0A:4D:00:0C;\x7F;\xC2\x85;\n"_ba
+        << QStringList{control("2:Tag", "0000"), control("2:Local", "0009"),
+                       control("3:Tag", "007F"), control("3:Local", "0085")};
+    QTest::newRow("in the header") << QByteArray("MAC;T\x1B"
+                                                 "ag\n")
+                                   << QStringList{control("1:2", "001B")};
+    QTest::newRow("quoted line end, then the next row")
+        << QByteArray("MAC;Local\n02:00:0A:4D:00:0B;\"linha 1\r\nlinha 2\"\n"
+                      "02:00:0A:4D:00:0C;\"b\x01\"\n")
+        << QStringList{control("2:Local", "000D"), control("4:Local", "0001")};
+
+    // Text that is not UTF-8: where it starts, once, with the way out.
+    const auto notUtf8 = [](const char *where) {
+        return QStringList{u"p.csv:%1: o texto não é UTF-8 a partir daqui: salve o arquivo "
+                           "como UTF-8"_s.arg(QLatin1String(where))};
+    };
+    QTest::newRow("Latin-1") << QByteArray("MAC;Local\n02:00:0A:4D:00:0B;Sala T\xE9\x63nica\n")
+                             << notUtf8("2:Local");
+    QTest::newRow("Latin-1 in a quoted cell, after a line")
+        << QByteArray("MAC;Tag;Local\n02:00:0A:4D:00:0B;a;b\n02:00:0A:4D:00:0C;x;\"\xE1\"\n")
+        << notUtf8("3:Local");
+    QTest::newRow("in the header, after a valid é")
+        << QByteArray("MAC;Tag;Local\xC3\xA9\xFF\n") << notUtf8("1:3");
+    QTest::newRow("overlong") << QByteArray("MAC;Tag\n02:00:0A:4D:00:0B;\xC0\xAF\n")
+                              << notUtf8("2:Tag");
+    QTest::newRow("surrogate") << QByteArray("MAC;Tag\n02:00:0A:4D:00:0B;\xED\xA0\x80\n")
+                               << notUtf8("2:Tag");
+    QTest::newRow("cut at the end")
+        << QByteArray("MAC;Tag\n02:00:0A:4D:00:0B;a\xE2\x82") << notUtf8("2:Tag");
 }
 
 void TestCommissionPlan::refuses()
@@ -152,6 +198,120 @@ void TestCommissionPlan::readsFilesBesideThePlan()
              qPrintable(bad.errors[0]));
     QVERIFY2(bad.errors[1].startsWith(u"p.csv:2:Template: modelo.json: "_s),
              qPrintable(bad.errors[1]));
+}
+
+void TestCommissionPlan::filesStayInsideThePlansFolder_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("problem"); // empty: taken, as plano/fw.bin
+
+    // plano/fw.bin, plano/.oculto.bin, plano/.pasta/fw.bin, plano/sub/, plano/pasta.bin/,
+    // plano/fifo.bin; links plano/dentro.bin -> fw.bin, plano/fora.bin -> ../segredo.bin,
+    // plano/visivel.bin -> .oculto.bin; segredo.bin beside plano.
+    if (!m_tree.isValid() || !QDir(m_tree.path()).mkpath(u"plano/sub"_s) ||
+        !QDir(m_tree.path()).mkpath(u"plano/.pasta"_s) ||
+        !QDir(m_tree.path()).mkpath(u"plano/pasta.bin"_s))
+        QFAIL("no folder for the plan");
+    for (const QString &name :
+         {u"plano/fw.bin"_s, u"plano/.oculto.bin"_s, u"plano/.pasta/fw.bin"_s, u"segredo.bin"_s}) {
+        QFile file(m_tree.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("abc") != 3)
+            QFAIL("cannot write the files");
+    }
+    if (!QFile::link(u"fw.bin"_s, m_tree.filePath(u"plano/dentro.bin"_s)) ||
+        !QFile::link(u"../segredo.bin"_s, m_tree.filePath(u"plano/fora.bin"_s)) ||
+        !QFile::link(u".oculto.bin"_s, m_tree.filePath(u"plano/visivel.bin"_s)) ||
+        ::mkfifo(QFile::encodeName(m_tree.filePath(u"plano/fifo.bin"_s)).constData(), 0600) != 0)
+        QFAIL("cannot make the links");
+
+    const QString firmware = u"Firmware"_s;
+    const QString absolute =
+        u"caminho absoluto não é aceito; dê o caminho a partir da pasta do plano"_s;
+    const QString outside = u"o arquivo fica fora da pasta do plano"_s;
+    const QString hidden = u"arquivos ocultos não são aceitos"_s;
+    QTest::newRow("beside the plan") << firmware << u"fw.bin"_s << QString();
+    QTest::newRow("down and up, inside") << firmware << u"sub/../fw.bin"_s << QString();
+    QTest::newRow("a link inside") << firmware << u"dentro.bin"_s << QString();
+    QTest::newRow("absolute") << firmware << m_tree.filePath(u"segredo.bin"_s) << absolute;
+    QTest::newRow("absolute, inside too")
+        << firmware << m_tree.filePath(u"plano/fw.bin"_s) << absolute;
+    QTest::newRow("up") << firmware << u"../segredo.bin"_s << outside;
+    QTest::newRow("down and further up") << firmware << u"sub/../../segredo.bin"_s << outside;
+    QTest::newRow("a link out") << firmware << u"fora.bin"_s << outside;
+    QTest::newRow("hidden file") << firmware << u".oculto.bin"_s << hidden;
+    QTest::newRow("hidden folder") << firmware << u".pasta/fw.bin"_s << hidden;
+    QTest::newRow("a link to a hidden file")
+        << firmware << u"visivel.bin"_s
+        << u"o caminho leva a um arquivo oculto, que não é aceito"_s;
+    QTest::newRow("a folder") << firmware << u"pasta.bin"_s << u"não é um arquivo comum"_s;
+    QTest::newRow("template up") << u"Template"_s << u"../segredo.bin"_s << outside;
+    QTest::newRow("template absolute")
+        << u"Template"_s << m_tree.filePath(u"segredo.bin"_s) << absolute;
+    // Reading a pipe would wait for a writer for ever.
+    QTest::newRow("template, a pipe")
+        << u"Template"_s << u"fifo.bin"_s << u"não é um arquivo comum"_s;
+}
+
+void TestCommissionPlan::filesStayInsideThePlansFolder()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, problem);
+    const QByteArray csv = u"MAC;%1\n02:00:0A:4D:00:0B;%2\n"_s.arg(column, cell).toUtf8();
+    const PlanReading reading = parsePlan(csv, u"p.csv"_s, planFolder());
+    if (problem.isEmpty()) {
+        QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+        QCOMPARE(reading.plan->rows[0].firmwarePath,
+                 QFileInfo(planFolder() + u"/fw.bin"_s).canonicalFilePath());
+    } else {
+        QVERIFY(!reading.plan);
+        QCOMPARE(reading.errors, QStringList{u"p.csv:2:%1: %2: %3"_s.arg(column, cell, problem)});
+    }
+}
+
+void TestCommissionPlan::refusesOversizedPlans()
+{
+    // A header and 100000 rows (blank ones here) are read; a row more, or a byte past 10 MiB,
+    // is refused before any cell is.
+    const QByteArray rows = "MAC\n" + QByteArray(MaxPlanRows, '\n');
+    QVERIFY(parsePlan(rows, u"p.csv"_s, u"/nonexistent"_s).plan);
+    QCOMPARE(parsePlan(rows + "\n", u"p.csv"_s, u"/nonexistent"_s).errors,
+             QStringList{u"p.csv:100002: o plano tem linhas demais: o limite é de 100000 linhas "
+                         "de placas"_s});
+    const QByteArray big = "MAC\n02:00:0A:4D:00:0B\n" + QByteArray(MaxPlanBytes, ' ');
+    QCOMPARE(parsePlan(big, u"p.csv"_s, u"/nonexistent"_s).errors,
+             QStringList{u"p.csv: o plano é grande demais: o limite é de 10 MiB"_s});
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"p.csv"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(big) == big.size());
+    file.close();
+    QCOMPARE(readPlan(file.fileName()).errors,
+             QStringList{file.fileName() + u": o plano é grande demais: o limite é de 10 MiB"_s});
+}
+
+void TestCommissionPlan::warnsOfAPlanOthersCanChange()
+{
+    // The plan decides what the boards get, as its files do: the same warning, the plan's
+    // first.
+    QTemporaryDir dir;
+    QFile firmware(dir.filePath(u"fw.bin"_s));
+    QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.write("abc") == 3);
+    firmware.close();
+    QFile plan(dir.filePath(u"p.csv"_s));
+    QVERIFY(plan.open(QIODevice::WriteOnly) &&
+            plan.write("MAC;Firmware\n02:00:0A:4D:00:0B;fw.bin\n") > 0);
+    plan.close();
+    QVERIFY(readPlan(plan.fileName()).warnings.isEmpty());
+    QVERIFY(::chmod(QFile::encodeName(plan.fileName()).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(firmware.fileName()).constData(), 0620) == 0);
+    const PlanReading reading = readPlan(plan.fileName());
+    QVERIFY(reading.plan);
+    QCOMPARE(reading.warnings,
+             (QStringList{u"aviso: %1: outros usuários podem alterar este arquivo (permissões "
+                          "0666)"_s.arg(plan.fileName()),
+                          u"aviso: %1: outros usuários podem alterar este arquivo (permissões "
+                          "0620)"_s.arg(firmware.fileName())}));
 }
 
 void TestCommissionPlan::writesBackWhatItRead()
