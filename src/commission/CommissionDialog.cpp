@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -252,10 +253,13 @@ void CommissionDialog::exportPlan()
     const QString path = m_dialogs.savePlan(this);
     if (path.isEmpty())
         return;
+    const PlanExport exported = m_table.exportPlan(QFileInfo(path).absolutePath());
     QString error;
-    if (!FileSaver::save(path, m_table.planCsv({}), FileSaver::Access::Usual, &error))
+    if (!FileSaver::save(path, exported.csv, FileSaver::Access::Usual, &error))
         m_prompts.showInfo(QStringLiteral("Não foi possível gravar %1: %2")
                                .arg(QDir::toNativeSeparators(path), error));
+    else if (const QString message = exported.message(); !message.isEmpty())
+        m_prompts.showInfo(message);
 }
 
 void CommissionDialog::saveReport()

@@ -1,10 +1,13 @@
 #include "CommissionTable.h"
 
 #include "AddressNumbering.h"
+#include "PlanFiles.h"
 #include "PlanReader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -198,7 +201,64 @@ QString CommissionTable::numberAddresses(const QHostAddress &first,
     return {};
 }
 
+QString PlanExport::message() const
+{
+    if (refusedFiles.isEmpty())
+        return {};
+    return QStringLiteral("O plano foi salvo, mas estes arquivos ficaram com o caminho completo "
+                          "e a importação do plano os recusará:\n%1\nPara importar o plano de "
+                          "novo, guarde os arquivos na pasta do plano ou numa subpasta dela, com "
+                          "nomes que não comecem por ponto, e exporte o plano outra vez.")
+        .arg(refusedFiles.join(QLatin1Char('\n')));
+}
+
 QByteArray CommissionTable::planCsv(const QList<int> &rows, QList<int> *lines) const
+{
+    return writePlan(rows, lines, [](int, Column, const QString &path) { return path; });
+}
+
+PlanExport CommissionTable::exportPlan(const QString &folder) const
+{
+    // The rows of each refused file and column, in table order.
+    struct Refused
+    {
+        Column column;
+        QString path;
+        QString problem;
+        QStringList macs;
+    };
+    QList<Refused> refused;
+    PlanExport out;
+    out.csv = writePlan({}, nullptr, [&](int row, Column column, const QString &path) {
+        if (path.isEmpty())
+            return path;
+        const PlanCell cell = planCell(folder, path);
+        if (cell.problem.isEmpty())
+            return cell.text;
+        const auto same = [&](const Refused &r) {
+            return r.column == column && r.path == path;
+        };
+        auto found = std::find_if(refused.begin(), refused.end(), same);
+        if (found == refused.end())
+            found = refused.insert(refused.end(), Refused{column, path, cell.problem, {}});
+        found->macs << m_rows[row].board.key;
+        return cell.text;
+    });
+    // A file that many rows share is told once; a long list of its rows is cut.
+    constexpr qsizetype ShownMacs = 3;
+    for (const Refused &r : std::as_const(refused)) {
+        QString macs = r.macs.mid(0, ShownMacs).join(QStringLiteral(", "));
+        if (r.macs.size() > ShownMacs)
+            macs += QStringLiteral(" e mais %1").arg(r.macs.size() - ShownMacs);
+        out.refusedFiles << QStringLiteral("%1 %2 (%3): %4")
+                                .arg(headerData(r.column, Qt::Horizontal).toString(),
+                                     QDir::toNativeSeparators(r.path), macs, r.problem);
+    }
+    return out;
+}
+
+QByteArray CommissionTable::writePlan(const QList<int> &rows, QList<int> *lines,
+                                      const FileCell &file) const
 {
     QList<int> chosen = rows;
     if (chosen.isEmpty()) {
@@ -209,8 +269,14 @@ QByteArray CommissionTable::planCsv(const QList<int> &rows, QList<int> *lines) c
     int line = 2; // after the header
     for (const int i : std::as_const(chosen)) {
         const CommissionRow &row = m_rows[i];
-        QStringList rowCells{row.board.key, row.tag,     row.location,     row.newIp,
-                             row.subnet,    row.gateway, row.templatePath, row.firmwarePath};
+        QStringList rowCells{row.board.key,
+                             row.tag,
+                             row.location,
+                             row.newIp,
+                             row.subnet,
+                             row.gateway,
+                             file(i, Template, row.templatePath),
+                             file(i, Firmware, row.firmwarePath)};
         for (qsizetype c = 0; c < m_extraColumns.size(); ++c)
             rowCells << row.extraCells.value(c);
         if (lines)

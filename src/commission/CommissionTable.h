@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace vorlane {
@@ -40,6 +41,18 @@ struct CommissionRow
     std::optional<CommissionOutcome> outcome;
     // The row's line of the report, once a run has ended for it.
     std::optional<CommissionReportRow> reportRow;
+};
+
+// A plan as the window exports it to a file.
+struct PlanExport
+{
+    QByteArray csv;
+    // The files written with their full path, as a plan read from its folder refuses them:
+    // "Modelo /path (MAC, MAC): problem", one per file and column.
+    QStringList refusedFiles;
+
+    // For the user after saving, empty when the plan can be imported again as it is.
+    QString message() const;
 };
 
 // The boards of the commissioning window as a table, without widgets: one row per board in
@@ -111,6 +124,9 @@ public:
     // columns the table does not show, one row for each given table row (every row when
     // empty). Paths are absolute. lines: where each row starts in the text.
     QByteArray planCsv(const QList<int> &rows, QList<int> *lines = nullptr) const;
+    // Every row's plan to be saved in folder: a file that the plan can read from there is
+    // written relative to it, so that importing the plan again takes the same files.
+    PlanExport exportPlan(const QString &folder) const;
     // Takes an imported plan's rows into the rows of their boards: the plan's rows are
     // checked, the others not. Returns the MAC texts of plan rows whose board is not listed.
     QStringList importPlan(const CommissionPlan &plan);
@@ -128,6 +144,8 @@ public:
     static bool isFile(int column);
 
 private:
+    using FileCell = std::function<QString(int row, Column column, const QString &path)>;
+    QByteArray writePlan(const QList<int> &rows, QList<int> *lines, const FileCell &file) const;
     void changedRow(int row, int first = Check, int last = State);
 
     QList<CommissionRow> m_rows;

@@ -29,6 +29,11 @@ PlanFile refused(const QString &problem)
     return {{}, problem};
 }
 
+QString outsideProblem()
+{
+    return QStringLiteral("o arquivo fica fora da pasta do plano");
+}
+
 } // namespace
 
 PlanFile planFile(const QString &folder, const QString &cell, PlanFiles files)
@@ -42,7 +47,7 @@ PlanFile planFile(const QString &folder, const QString &cell, PlanFiles files)
                                       "da pasta do plano"));
     if (hasHiddenPart(cell))
         return refused(QStringLiteral("arquivos ocultos não são aceitos"));
-    const QString outside = QStringLiteral("o arquivo fica fora da pasta do plano");
+    const QString outside = outsideProblem();
     if (leaves(dir.relativeFilePath(path)))
         return refused(outside);
     const QFileInfo info(path);
@@ -57,6 +62,26 @@ PlanFile planFile(const QString &folder, const QString &cell, PlanFiles files)
     if (!QFileInfo(target).isFile())
         return refused(QStringLiteral("não é um arquivo comum"));
     return {target, {}};
+}
+
+PlanCell planCell(const QString &folder, const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.canonicalFilePath();
+    const QString absoluteFolder = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString canonicalFolder = QDir(folder).canonicalPath();
+    // A file that is gone has no links to resolve: it is placed by the names as written.
+    const QString relative =
+        target.isEmpty() || canonicalFolder.isEmpty()
+            ? QDir(absoluteFolder).relativeFilePath(QDir::cleanPath(info.absoluteFilePath()))
+            : QDir(canonicalFolder).relativeFilePath(target);
+    if (leaves(relative))
+        return {path, outsideProblem()};
+    // What the plan's reader would say of the cell, so that the text written is read back.
+    if (const PlanFile read = planFile(folder, relative, PlanFiles::InsideFolder);
+        !read.problem.isEmpty())
+        return {path, read.problem};
+    return {relative, {}};
 }
 
 } // namespace vorlane

@@ -24,4 +24,14 @@ struct PlanFile
 };
 PlanFile planFile(const QString &folder, const QString &cell, PlanFiles files);
 
+// How a plan saved in folder names the file at path: relative to the folder when a plan read
+// from there takes it (PlanFiles::InsideFolder), so that the plan moves with its folder; else
+// the path as given and why a plan read from the folder refuses it.
+struct PlanCell
+{
+    QString text;
+    QString problem;
+};
+PlanCell planCell(const QString &folder, const QString &path);
+
 } // namespace vorlane

@@ -20,6 +20,7 @@ class TestCommissionPlan : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void readsRows_data();
     void readsRows();
     void refuses_data();
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void readsFilesBesideThePlan();
     void filesStayInsideThePlansFolder_data();
     void filesStayInsideThePlansFolder();
+    void planCellIsReadBack_data();
+    void planCellIsReadBack();
     void refusesOversizedPlans();
     void warnsOfAPlanOthersCanChange();
     void writesBackWhatItRead();
@@ -37,6 +40,28 @@ private:
     QTemporaryDir m_tree;
     QString planFolder() const { return m_tree.filePath(u"plano"_s); }
 };
+
+void TestCommissionPlan::initTestCase()
+{
+    // plano/fw.bin, plano/sub/fw.bin, plano/.oculto.bin, plano/.pasta/fw.bin, plano/pasta.bin/,
+    // plano/fifo.bin; links plano/dentro.bin -> fw.bin, plano/fora.bin -> ../segredo.bin,
+    // plano/visivel.bin -> .oculto.bin, atalho -> plano; segredo.bin beside plano.
+    QVERIFY(m_tree.isValid());
+    const QDir tree(m_tree.path());
+    QVERIFY(tree.mkpath(u"plano/sub"_s) && tree.mkpath(u"plano/.pasta"_s) &&
+            tree.mkpath(u"plano/pasta.bin"_s));
+    for (const QString &name : {u"plano/fw.bin"_s, u"plano/sub/fw.bin"_s, u"plano/.oculto.bin"_s,
+                                u"plano/.pasta/fw.bin"_s, u"segredo.bin"_s}) {
+        QFile file(m_tree.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+    }
+    QVERIFY(QFile::link(u"fw.bin"_s, m_tree.filePath(u"plano/dentro.bin"_s)));
+    QVERIFY(QFile::link(u"../segredo.bin"_s, m_tree.filePath(u"plano/fora.bin"_s)));
+    QVERIFY(QFile::link(u".oculto.bin"_s, m_tree.filePath(u"plano/visivel.bin"_s)));
+    QVERIFY(QFile::link(u"plano"_s, m_tree.filePath(u"atalho"_s)));
+    QVERIFY(::mkfifo(QFile::encodeName(m_tree.filePath(u"plano/fifo.bin"_s)).constData(), 0600) ==
+            0);
+}
 
 void TestCommissionPlan::readsRows_data()
 {
@@ -206,25 +231,6 @@ void TestCommissionPlan::filesStayInsideThePlansFolder_data()
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("problem"); // empty: taken, as plano/fw.bin
 
-    // plano/fw.bin, plano/.oculto.bin, plano/.pasta/fw.bin, plano/sub/, plano/pasta.bin/,
-    // plano/fifo.bin; links plano/dentro.bin -> fw.bin, plano/fora.bin -> ../segredo.bin,
-    // plano/visivel.bin -> .oculto.bin; segredo.bin beside plano.
-    if (!m_tree.isValid() || !QDir(m_tree.path()).mkpath(u"plano/sub"_s) ||
-        !QDir(m_tree.path()).mkpath(u"plano/.pasta"_s) ||
-        !QDir(m_tree.path()).mkpath(u"plano/pasta.bin"_s))
-        QFAIL("no folder for the plan");
-    for (const QString &name :
-         {u"plano/fw.bin"_s, u"plano/.oculto.bin"_s, u"plano/.pasta/fw.bin"_s, u"segredo.bin"_s}) {
-        QFile file(m_tree.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write("abc") != 3)
-            QFAIL("cannot write the files");
-    }
-    if (!QFile::link(u"fw.bin"_s, m_tree.filePath(u"plano/dentro.bin"_s)) ||
-        !QFile::link(u"../segredo.bin"_s, m_tree.filePath(u"plano/fora.bin"_s)) ||
-        !QFile::link(u".oculto.bin"_s, m_tree.filePath(u"plano/visivel.bin"_s)) ||
-        ::mkfifo(QFile::encodeName(m_tree.filePath(u"plano/fifo.bin"_s)).constData(), 0600) != 0)
-        QFAIL("cannot make the links");
-
     const QString firmware = u"Firmware"_s;
     const QString absolute =
         u"caminho absoluto não é aceito; dê o caminho a partir da pasta do plano"_s;
@@ -268,6 +274,54 @@ void TestCommissionPlan::filesStayInsideThePlansFolder()
         QVERIFY(!reading.plan);
         QCOMPARE(reading.errors, QStringList{u"p.csv:2:%1: %2: %3"_s.arg(column, cell, problem)});
     }
+}
+
+void TestCommissionPlan::planCellIsReadBack_data()
+{
+    QTest::addColumn<QString>("file"); // in the tree
+    QTest::addColumn<QString>("text"); // as written in the plan
+    QTest::addColumn<QString>("problem");
+
+    const QString outside = u"o arquivo fica fora da pasta do plano"_s;
+    const QString hidden = u"arquivos ocultos não são aceitos"_s;
+    const QString given = m_tree.filePath(u"segredo.bin"_s);
+    QTest::newRow("beside the plan") << u"plano/fw.bin"_s << u"fw.bin"_s << QString();
+    QTest::newRow("in a subfolder") << u"plano/sub/fw.bin"_s << u"sub/fw.bin"_s << QString();
+    QTest::newRow("a link inside") << u"plano/dentro.bin"_s << u"fw.bin"_s << QString();
+    QTest::newRow("through a link to the folder")
+        << u"atalho/sub/fw.bin"_s << u"sub/fw.bin"_s << QString();
+    QTest::newRow("gone") << u"plano/sub/falta.bin"_s << u"sub/falta.bin"_s << QString();
+    QTest::newRow("beside the folder") << u"segredo.bin"_s << given << outside;
+    QTest::newRow("a link out") << u"plano/fora.bin"_s << m_tree.filePath(u"plano/fora.bin"_s)
+                                << outside;
+    QTest::newRow("gone, outside") << u"falta.bin"_s << m_tree.filePath(u"falta.bin"_s) << outside;
+    QTest::newRow("hidden file") << u"plano/.oculto.bin"_s
+                                 << m_tree.filePath(u"plano/.oculto.bin"_s) << hidden;
+    QTest::newRow("hidden folder")
+        << u"plano/.pasta/fw.bin"_s << m_tree.filePath(u"plano/.pasta/fw.bin"_s) << hidden;
+    QTest::newRow("a link to a hidden file")
+        << u"plano/visivel.bin"_s << m_tree.filePath(u"plano/visivel.bin"_s) << hidden;
+    QTest::newRow("a pipe") << u"plano/fifo.bin"_s << m_tree.filePath(u"plano/fifo.bin"_s)
+                            << u"não é um arquivo comum"_s;
+}
+
+// A file is written relative to the plan's folder exactly when a plan read from there takes
+// it, and then names the same file.
+void TestCommissionPlan::planCellIsReadBack()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const QString path = m_tree.filePath(file);
+    const PlanCell cell = planCell(planFolder(), path);
+    QCOMPARE(cell.text, text);
+    QCOMPARE(cell.problem, problem);
+    if (!problem.isEmpty())
+        return;
+    const PlanFile read = planFile(planFolder(), cell.text, PlanFiles::InsideFolder);
+    QCOMPARE(read.problem, QString());
+    const QString target = QFileInfo(path).canonicalFilePath();
+    QCOMPARE(read.path, target.isEmpty() ? path : target);
 }
 
 void TestCommissionPlan::refusesOversizedPlans()

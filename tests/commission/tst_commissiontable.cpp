@@ -4,9 +4,13 @@
 #include "commission/CommissionSession.h"
 #include "commission/CommissionTable.h"
 #include "commission/PlanReader.h"
+#include "config/ConfigFile.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,8 +67,16 @@ private Q_SLOTS:
     void numberingSkipsUncheckedRowsAndLocalAddresses();
     void numberingThatRunsOutChangesNothing();
     void importedColumnsAreKeptAndExported();
+    void exportedPlanIsImportedAgain_data();
+    void exportedPlanIsImportedAgain();
     void dryRunTellsEachRow();
     void aMacOfManyBoardsIsRefused();
+
+private:
+    // plano/modelos/a.json (a template), plano/fw.bin, plano/.oculto.bin, fora.bin beside
+    // plano, and the link atalho -> plano.
+    QTemporaryDir m_tree;
+    QString planFolder() const { return m_tree.filePath(u"plano"_s); }
 };
 
 void TestCommissionTable::changeCountText_data()
@@ -137,6 +149,92 @@ void TestCommissionTable::importedColumnsAreKeptAndExported()
     QVERIFY(first.settings.contains(u"Speed=9600"_s));
     QVERIFY(first.settings.contains(u"IP=192.168.0.31"_s));
     QCOMPARE(again.plan->rows[2].firmwareVersion, QString());
+}
+
+void TestCommissionTable::exportedPlanIsImportedAgain_data()
+{
+    QTest::addColumn<QString>("templateFile"); // in the tree
+    QTest::addColumn<QString>("firmwareFile");
+    QTest::addColumn<QString>("templateCell"); // as the exported plan writes it
+    QTest::addColumn<QString>("firmwareCell");
+    QTest::addColumn<QStringList>("refused");
+
+    QVERIFY(m_tree.isValid() && QDir(m_tree.path()).mkpath(u"plano/modelos"_s));
+    QFile model(m_tree.filePath(u"plano/modelos/a.json"_s));
+    QVERIFY(model.open(QIODevice::WriteOnly) &&
+            model.write(ConfigFile::toJson(factoryBoard(0x01).record, false)) > 0);
+    model.close();
+    for (const QString &name : {u"plano/fw.bin"_s, u"plano/.oculto.bin"_s, u"fora.bin"_s}) {
+        QFile file(m_tree.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+    }
+    QVERIFY(QFile::link(u"plano"_s, m_tree.filePath(u"atalho"_s)));
+
+    // Four rows hold the files; the fifth holds none.
+    const QString rows = u"02:00:0A:4D:00:10, 02:00:0A:4D:00:11, 02:00:0A:4D:00:12 e mais 1"_s;
+    const QString outside = m_tree.filePath(u"fora.bin"_s);
+    const QString hidden = m_tree.filePath(u"plano/.oculto.bin"_s);
+    QTest::newRow("inside the folder") << u"plano/modelos/a.json"_s << u"plano/fw.bin"_s
+                                       << u"modelos/a.json"_s << u"fw.bin"_s << QStringList();
+    QTest::newRow("through a link to the folder")
+        << u"atalho/modelos/a.json"_s << u"atalho/fw.bin"_s << u"modelos/a.json"_s << u"fw.bin"_s
+        << QStringList();
+    QTest::newRow("firmware outside")
+        << u"plano/modelos/a.json"_s << u"fora.bin"_s << u"modelos/a.json"_s << outside
+        << QStringList{
+               u"Firmware %1 (%2): o arquivo fica fora da pasta do plano"_s.arg(outside, rows)};
+    QTest::newRow("hidden firmware, no template")
+        << QString() << u"plano/.oculto.bin"_s << QString() << hidden
+        << QStringList{u"Firmware %1 (%2): arquivos ocultos não são aceitos"_s.arg(hidden, rows)};
+}
+
+// Files inside the saved plan's folder are written relative to it and importing the plan
+// takes the same files; any other file keeps its full path, the import still refuses it, and
+// the user is told which.
+void TestCommissionTable::exportedPlanIsImportedAgain()
+{
+    QFETCH(QString, templateFile);
+    QFETCH(QString, firmwareFile);
+    QFETCH(QString, templateCell);
+    QFETCH(QString, firmwareCell);
+    QFETCH(QStringList, refused);
+    CommissionTable table;
+    table.setBoards(boards(5));
+    table.setChecked(4, false);
+    if (!templateFile.isEmpty())
+        table.setFileOfChecked(CommissionTable::Template, m_tree.filePath(templateFile));
+    table.setFileOfChecked(CommissionTable::Firmware, m_tree.filePath(firmwareFile));
+
+    const PlanExport exported = table.exportPlan(planFolder());
+    QCOMPARE(exported.refusedFiles, refused);
+    int badLine = 0;
+    const auto records = parseCsv(QString::fromUtf8(exported.csv), u';', &badLine);
+    QVERIFY(records && records->size() == 6);
+    QCOMPARE(records->at(1).cells.mid(6, 2), (QStringList{templateCell, firmwareCell}));
+    QCOMPARE(records->at(5).cells.mid(6, 2), QStringList(2));
+
+    const PlanReading reading = parsePlan(exported.csv, u"p.csv"_s, planFolder());
+    if (!refused.isEmpty()) {
+        QVERIFY(!reading.plan);
+        QCOMPARE(reading.errors.size(), 4);
+        const QString message = exported.message();
+        QVERIFY2(message.startsWith(u"O plano foi salvo, mas "_s), qPrintable(message));
+        for (const QString &line : std::as_const(refused))
+            QVERIFY2(message.contains(u'\n' + line + u'\n'), qPrintable(message));
+        return;
+    }
+    QCOMPARE(exported.message(), QString());
+    QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+    CommissionTable again;
+    again.setBoards(boards(5));
+    QCOMPARE(again.importPlan(*reading.plan), QStringList());
+    for (int r = 0; r < 5; ++r) {
+        const auto same = [](const QString &path) {
+            return QFileInfo(path).canonicalFilePath();
+        };
+        QCOMPARE(again.row(r).templatePath, same(table.row(r).templatePath));
+        QCOMPARE(again.row(r).firmwarePath, same(table.row(r).firmwarePath));
+    }
 }
 
 // The dry run: each checked row's change count, refusals named by the table's column, the
