@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -652,6 +653,28 @@ void CommissionWindowLabTest::importedPlanIsAppliedAndExportedAgain()
     QVERIFY(lines[2].endsWith(u";;"_s));
     QVERIFY(lines[3].endsWith(u";5003;"_s));
     QCOMPARE(m_services->infos, QStringList());
+
+    // A firmware beside the plan is named from the plan's folder; a plan saved in another
+    // folder keeps its full path, and the window says so once.
+    const auto saved = [this] {
+        QFile file(m_savePath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QFile firmware(m_dir.filePath(u"fw.bin"_s));
+    QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.write("abc") == 3);
+    firmware.close();
+    dialog->table().setFile(0, CommissionTable::Firmware, firmware.fileName());
+    press("buttonExportPlan");
+    QVERIFY2(saved().contains(u";fw.bin;5001;"_s), qPrintable(saved()));
+    QCOMPARE(m_services->infos, QStringList());
+    QVERIFY(QDir(m_dir.path()).mkpath(u"outra"_s));
+    m_savePath = m_dir.filePath(u"outra/plano.csv"_s);
+    press("buttonExportPlan");
+    QVERIFY2(saved().contains(u";%1;5001;"_s.arg(firmware.fileName())), qPrintable(saved()));
+    QCOMPARE(m_services->infos.size(), 1);
+    const QString outside = u"\nFirmware %1 (%2): o arquivo fica fora da pasta do plano\n"_s.arg(
+        firmware.fileName(), dialog->table().row(0).board.key);
+    QVERIFY2(m_services->infos[0].contains(outside), qPrintable(m_services->infos[0]));
 }
 
 // Tab goes through the window as drawn; Space toggles the current row's check, F2 edits a
