@@ -5,11 +5,13 @@
 #include "status/CommandServices.h"
 #include "status/EventWait.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vorlane {
 
@@ -28,6 +30,9 @@ struct UploadRequest
     // txtIP) as it stands when the address is taken, after the request has gone out: the
     // user may edit it during the wait. Without it, the texts above.
     std::function<QString()> targetBox;
+    // The firmware's bytes when the front end has read them already, one image for many
+    // boards; otherwise the file chosen is read when the stream begins.
+    std::optional<QByteArray> image;
 };
 
 // The firmware command: checks that the target answers an echo and that the IP box holds a
