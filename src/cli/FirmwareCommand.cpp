@@ -209,7 +209,8 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                     allDone.end();
             },
             Qt::QueuedConnection);
-        u.command->start({true, direct.value_or(ip), ip, {}, image});
+        u.command->setImage(image);
+        u.command->start({true, direct.value_or(ip), ip, {}});
     }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &allDone, [&] {

@@ -30,9 +30,6 @@ struct UploadRequest
     // txtIP) as it stands when the address is taken, after the request has gone out: the
     // user may edit it during the wait. Without it, the texts above.
     std::function<QString()> targetBox;
-    // The firmware's bytes when the front end has read them already, one image for many
-    // boards; otherwise the file chosen is read when the stream begins.
-    std::optional<QByteArray> image;
 };
 
 // The firmware command: checks that the target answers an echo and that the IP box holds a
@@ -69,6 +66,9 @@ public:
     ~UploadFirmware() override;
 
     void start(const UploadRequest &request);
+    // The firmware's bytes, read by the front end already: one image for many boards. Without
+    // them the file chosen is read when the stream begins.
+    void setImage(const QByteArray &image) { m_image = image; }
     bool isFinished() const { return m_result != Result::Running; }
     Result result() const { return m_result; }
     QString outcomeText() const { return m_outcome; }
@@ -97,6 +97,7 @@ private:
     ConfigLink &m_link;
     CommandServices m_services;
     UploadRequest m_request;
+    std::optional<QByteArray> m_image;
     // Ended by the direct request's going out, or by the give-up timer.
     EventWait m_directRequest;
     QTimer m_directWait;
