@@ -34,7 +34,7 @@ public:
         int searchIntervalMs = 1000;
         int rebootWaitSeconds = 60;
         // SETTs waiting for their SETC at once; the other writes wait for their turn.
-        int writesAtOnce = 32;
+        int writesAtOnce = 128;
     };
 
     explicit CommissionEngine(ConfigLink &link, QObject *parent = nullptr);
