@@ -3,6 +3,8 @@
 //     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission [--runs N] [--cli]
 //     tools/lab/lab-run --board-ns 1=200 -- build/default/bench/bench-commission --journal [--runs
 //     N]
+//     tools/lab/lab-run --board-ns 1=2000 -- build/default/bench/bench-commission --scale [--runs
+//     N]
 //
 // With --journal it runs `vorlane commission` on 100 boards (writes only) with the journal of
 // changes and with --no-journal, alternating, and compares the medians (goal: at most 1.05).
@@ -19,6 +21,12 @@
 //   full:   the write, then a 16 KiB firmware and the search after the reboot, 1 board
 //           against 20 (goal: at most 1.1).
 // It prints every run, the medians and their ratios, and exits 0 when both goals are met.
+//
+// With --scale the engine alone serves 200 and then 1000 boards, each the write, a 256 KiB
+// firmware, the reboot and the version check (one run each unless --runs says more; about
+// three minutes a run): every board must end "Concluído", and wall(1000) / wall(200) must be
+// at most 1.1. It prints each wall time against the stream's own floor too. The simulator
+// runs with --quiet-others, so that a thousand boards' SETTs are not logged a million times.
 
 #include "BoardSimProcess.h"
 #include "commission/CommissionEngine.h"
@@ -62,12 +70,13 @@ void waitMs(int ms)
 
 // The first count boards of the namespace, all reporting FactoryIp and back at once after
 // a firmware with version 2.2.
-bool startBoards(BoardSimProcess &sim, int count)
+bool startBoards(BoardSimProcess &sim, int count, const QStringList &options = {})
 {
     const QStringList ips = BoardSimProcess::netBoardIps(1);
     sim.setNetwork(1);
-    QStringList arguments{QStringLiteral("--defaults"),
-                          QStringLiteral("ip=%1,reboot=0,reboot-version=2.2").arg(FactoryIp)};
+    QStringList arguments = options;
+    arguments << QStringLiteral("--defaults")
+              << QStringLiteral("ip=%1,reboot=0,reboot-version=2.2").arg(FactoryIp);
     for (int i = 0; i < count; ++i)
         arguments << QStringLiteral("--board") << ips[i];
     if (sim.start(arguments, 60000))
@@ -76,15 +85,19 @@ bool startBoards(BoardSimProcess &sim, int count)
     return false;
 }
 
-// One run over count boards; the engine's wall time in milliseconds, or -1 on failure. The
-// firmware, when it is to be sent, is folder's fw.bin.
-double runEngine(int count, const QString &folder, bool withFirmware)
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One run over count boards with firmware (a path; empty for none); the engine's wall time in
+// milliseconds, or -1 on failure.
+double runEngineWith(int count, const QString &firmware, const QStringList &simOptions = {})
 {
     const QStringList ips = BoardSimProcess::netBoardIps(1);
-    const QString firmware =
-        withFirmware ? QDir(folder).filePath(QStringLiteral("fw.bin")) : QString();
     BoardSimProcess sim;
-    if (!startBoards(sim, count))
+    if (!startBoards(sim, count, simOptions))
         return -1;
     SessionState session;
     ConfigLink link(session);
@@ -126,13 +139,50 @@ double runEngine(int count, const QString &folder, bool withFirmware)
     loop.exec();
     const double ms = double(wall.nsecsElapsed()) / 1e6;
     for (int i = 0; i < count; ++i) {
-        if (!engine.outcome(i) || !engine.outcome(i)->succeeded()) {
+        if (!engine.outcome(i) || engine.outcome(i)->text() != QStringLiteral("Concluído")) {
             std::fprintf(stderr, "board %d: %s\n", i,
                          engine.outcome(i) ? qPrintable(engine.outcome(i)->text()) : "(none)");
             return -1;
         }
     }
     return ms;
+}
+
+// One run over count boards; the firmware, when it is to be sent, is folder's fw.bin.
+double runEngine(int count, const QString &folder, bool withFirmware)
+{
+    return runEngineWith(count, withFirmware ? QDir(folder).filePath(QStringLiteral("fw.bin"))
+                                             : QString());
+}
+
+// --scale: 200 against 1000 boards with a 256 KiB firmware; 0 when the goal is met.
+int scale(const QString &folder, int runs)
+{
+    constexpr qint64 Size = 256 * 1024;
+    const QString firmware = QDir(folder).filePath(QStringLiteral("fw256.bin"));
+    QFile file(firmware);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(Size, '\x5A')) != Size)
+        return 2;
+    file.close();
+    // The pauses that pace one stream: after the length, and after each 1024-byte chunk.
+    const double floorMs = 300.0 + double(Size / 1024) * 600.0;
+    QHash<int, QList<double>> walls;
+    for (const int count : {200, 1000}) {
+        for (int r = 0; r < runs; ++r) {
+            const double ms = runEngineWith(count, firmware, {QStringLiteral("--quiet-others")});
+            if (ms < 0)
+                return 1;
+            std::printf("scale: %4d boards, run %d: %9.1f ms, %.3f of the stream's floor\n", count,
+                        r + 1, ms, ms / floorMs);
+            std::fflush(stdout);
+            walls[count] << ms;
+        }
+    }
+    const double ratio = median(walls[1000]) / median(walls[200]);
+    std::printf("scale: median 1000 boards %.1f ms, 200 boards %.1f ms, ratio %.3f (goal <= 1.1): "
+                "%s\n",
+                median(walls[1000]), median(walls[200]), ratio, ratio <= 1.1 ? "met" : "not met");
+    return ratio <= 1.1 ? 0 : 1;
 }
 
 // One run of vorlane commission over count boards, from its start to its exit; the wall
@@ -192,12 +242,6 @@ double runThroughBinary(int count, const QString &folder, bool withFirmware)
     return runBinary(count, folder, withFirmware, true);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 using Runner = double (*)(int count, const QString &folder, bool withFirmware);
 
 // Medians of wall(many) and wall(1); prints each run.
@@ -226,16 +270,18 @@ std::optional<double> compare(Runner runOnce, const char *name, int many, const 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool atScale = args.contains(QStringLiteral("--scale"));
+    const int addresses = atScale ? 2000 : 200;
     if (qEnvironmentVariableIntValue("LAB_NETNS") != 1 ||
-        BoardSimProcess::netBoardIps(1).size() < 200) {
-        std::fprintf(stderr, "run inside tools/lab/lab-run --board-ns 1=200\n");
+        BoardSimProcess::netBoardIps(1).size() < addresses) {
+        std::fprintf(stderr, "run inside tools/lab/lab-run --board-ns 1=%d\n", addresses);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("LAB_BOARD_SIM"))
         qputenv("LAB_BOARD_SIM", VORLANE_BOARD_SIM_PATH);
-    const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--runs"));
-    const int runs = at >= 0 ? std::max(1, args.value(at + 1).toInt()) : 3;
+    const int runs = at >= 0 ? std::max(1, args.value(at + 1).toInt()) : (atScale ? 1 : 3);
 
     const Runner runner = args.contains(QStringLiteral("--cli")) ? runThroughBinary : runEngine;
     const bool journalCost = args.contains(QStringLiteral("--journal"));
@@ -246,6 +292,9 @@ int main(int argc, char **argv)
         file.write(QByteArray(16 * 1024, '\x5A')) != 16 * 1024)
         return 2;
     file.close();
+
+    if (atScale)
+        return scale(folder.path(), runs);
 
     if (journalCost) {
         // Alternating runs, so that a slow patch of the machine falls on both.

@@ -55,6 +55,9 @@ QString rowLabel(const CommissionJob &job)
 
 int runCommission(const CommissionRunRequest &request)
 {
+    // Once, before the journal hashes them: every board gets these bytes.
+    QList<CommissionJob> jobs = request.jobs;
+    readFirmwareFiles(jobs);
     CommissionEngine engine(request.link->link());
     CommissionEngine::Settings settings;
     settings.rebootWaitSeconds = request.rebootWaitSeconds;
@@ -81,7 +84,7 @@ int runCommission(const CommissionRunRequest &request)
     if (request.journal) {
         // Every intent in one transaction before the first request.
         journal.emplace(request.journal->recorder());
-        journal->begin(request.jobs, [&](const QString &mac) {
+        journal->begin(jobs, [&](const QString &mac) {
             return adapterText(request.link->discovery().origin(mac));
         });
         request.journal->tell(request.commandName);
@@ -102,8 +105,8 @@ int runCommission(const CommissionRunRequest &request)
                          .arg(request.commandName));
         engine.stop();
     });
-    if (!request.jobs.isEmpty()) {
-        engine.start(request.jobs);
+    if (!jobs.isEmpty()) {
+        engine.start(jobs);
         over.run();
     }
     progress.flush();

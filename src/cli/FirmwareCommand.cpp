@@ -11,6 +11,7 @@
 #include "status/EventWait.h"
 #include "status/StatusSession.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <memory>
@@ -153,9 +154,16 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                       upload->board.addressText(BoardConfig::Field::IP).leftJustified(15);
     progress.setRows(labels);
 
+    // Read once: every board gets these bytes and the journal hashes them.
+    QFile reader(file);
+    if (!reader.open(QIODevice::ReadOnly))
+        return fail(BadUsage, FirmwareText::missingFile(file));
+    const QByteArray image = reader.readAll();
+    reader.close();
+
     // Every board's intent in one transaction, before any request goes out.
     if (journal()) {
-        const auto firmware = JournalFirmware::fromFile(file);
+        const JournalFirmware firmware = JournalFirmware::fromBytes(file, image);
         QList<JournalEntry> intents;
         for (const auto &upload : uploads) {
             JournalEntry entry = JournalEntry::create(JournalEntry::Firmware);
@@ -203,6 +211,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                     allDone.end();
             },
             Qt::QueuedConnection);
+        u.command->setImage(image);
         u.command->start({true, direct.value_or(ip), ip, {}});
     }
     QTimer poll;

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,9 @@ namespace vorlane {
 
 // How long a board that starts waiting for an answer waits for the FIND that serves it.
 constexpr int SearchSoonMs = 20;
+// Every board that hears a FIND answers it: FINDs come at least this long apart per board
+// known, so that a thousand boards' answers do not crowd out the confirmations.
+constexpr double SearchGapMsPerBoard = 0.25;
 
 // One run: every board's state, the timers and the one search that all boards share.
 class CommissionEngine::Run : public QObject
@@ -43,6 +48,8 @@ public:
     {
         Phase phase = Phase::Waiting;
         BoardConfig last;
+        // A reply to a search sent after the stream came in, with whatever version.
+        bool answeredAfterStream = false;
         int attempts = 0;
         QTimer timer; // the confirmation wait, or the pause after FIRS
         qint64 deadlineMs = 0;
@@ -62,6 +69,8 @@ public:
         , m_boards(static_cast<std::size_t>(m_jobs.size()))
     {
         m_clock.start();
+        // Read here only when the front end has not read them.
+        readFirmwareFiles(m_jobs);
         for (qsizetype i = 0; i < m_jobs.size(); ++i) {
             m_boards[static_cast<std::size_t>(i)].last = m_jobs[i].reported;
             m_byMac.insert(m_jobs[i].reported.macText(), static_cast<int>(i));
@@ -131,9 +140,12 @@ private:
             return;
         }
         if (m_jobs[i].needsWrite()) {
-            startStep(i, CommissionStep::Write);
-            board(i).phase = Phase::Writing;
-            sendSett(i);
+            // Every SETT is a broadcast that every board hears: a bounded number at once, the
+            // next one as each is confirmed or given up.
+            if (m_writing < std::max(1, settings().writesAtOnce))
+                startWrite(i);
+            else
+                m_writeQueue.push_back(i);
             return;
         }
         if (firmwareDue(i)) {
@@ -144,6 +156,29 @@ private:
     }
 
     bool firmwareDue(int i) const { return m_jobs[i].firmwareDueFor(board(i).last); }
+
+    void startWrite(int i)
+    {
+        ++m_writing;
+        startStep(i, CommissionStep::Write);
+        board(i).phase = Phase::Writing;
+        sendSett(i);
+    }
+
+    // A write left its confirmation wait: the next board waiting for one begins. Boards that
+    // stop() ended meanwhile are passed over.
+    void writeOver()
+    {
+        --m_writing;
+        while (!m_writeQueue.empty()) {
+            const int next = m_writeQueue.front();
+            m_writeQueue.pop_front();
+            if (board(next).phase == Phase::Waiting) {
+                startWrite(next);
+                return;
+            }
+        }
+    }
 
     void sendSett(int i)
     {
@@ -162,6 +197,7 @@ private:
                 sendSett(i);
                 return;
             }
+            writeOver();
             endStep(i, CommissionStep::Write, CommissionOutcome::noConfirmation());
             finishBoard(i, CommissionOutcome::noConfirmation());
         } else if (b.phase == Phase::FirsPause) {
@@ -183,13 +219,16 @@ private:
             answered(found.record);
     }
 
+    // Only a SETC reporting what was sent confirms: a stale or foreign one leaves the retries
+    // going.
     void confirmed(const BoardConfig &record)
     {
         const int i = m_byMac.value(record.macText(), -1);
-        if (i < 0 || board(i).phase != Phase::Writing)
+        if (i < 0 || board(i).phase != Phase::Writing || !holdsRecord(*m_jobs[i].target, record))
             return;
         Board &b = board(i);
         b.timer.stop();
+        writeOver();
         endStep(i, CommissionStep::Write, CommissionOutcome::done());
         startStep(i, CommissionStep::Verify);
         b.phase = Phase::Verifying;
@@ -213,13 +252,14 @@ private:
             afterWrite(i);
         } else if (b.phase == Phase::Rebooting && m_searches > b.searchAfterStream) {
             b.last = record;
+            b.answeredAfterStream = true;
+            // The old version may come from a board that has not gone down yet: only the wait's
+            // end makes it final.
             const QString &expected = m_jobs[i].firmwareVersion;
-            const CommissionOutcome outcome =
-                expected.isEmpty() || record.versionText() == expected
-                    ? CommissionOutcome::done()
-                    : CommissionOutcome::wrongVersion(record.versionText(), expected);
-            endStep(i, CommissionStep::RebootWait, outcome);
-            finishBoard(i, outcome);
+            if (!expected.isEmpty() && record.versionText() != expected)
+                return;
+            endStep(i, CommissionStep::RebootWait, CommissionOutcome::done());
+            finishBoard(i, CommissionOutcome::done());
         }
     }
 
@@ -278,6 +318,10 @@ private:
     void startStream(int i)
     {
         Board &b = board(i);
+        if (!m_jobs[i].firmwareBytes) {
+            streamFinished(i, FirmwareStream::Result::Failed);
+            return;
+        }
         b.phase = Phase::Streaming;
         b.stream = std::make_unique<FirmwareStream>();
         connect(b.stream.get(), &FirmwareStream::progress, this,
@@ -287,7 +331,7 @@ private:
                 });
         connect(b.stream.get(), &FirmwareStream::finished, this,
                 [this, i](FirmwareStream::Result result) { streamFinished(i, result); });
-        b.stream->start(b.last.addressText(BoardConfig::Field::IP), m_jobs[i].firmwarePath);
+        b.stream->start(b.last.addressText(BoardConfig::Field::IP), m_jobs[i].firmware());
     }
 
     void streamFinished(int i, FirmwareStream::Result result)
@@ -311,8 +355,13 @@ private:
     // milliseconds apart, and one FIND a moment later serves them all.
     void needSearch()
     {
-        if (!m_soon.isActive())
-            m_soon.start();
+        if (m_soon.isActive())
+            return;
+        const qint64 gap = std::min<qint64>(
+            settings().searchIntervalMs,
+            static_cast<qint64>(SearchGapMsPerBoard * static_cast<double>(m_known.size())));
+        const qint64 wait = m_searches == 0 ? 0 : m_lastSearchMs + gap - m_clock.elapsed();
+        m_soon.start(static_cast<int>(std::max<qint64>(SearchSoonMs, wait)));
     }
 
     void searchTick()
@@ -336,6 +385,7 @@ private:
             return;
         }
         ++m_searches;
+        m_lastSearchMs = now;
         for (const int adapter : std::as_const(adapters))
             m_engine.m_link.broadcast(findRequest(), adapter);
         m_soon.stop();
@@ -354,7 +404,10 @@ private:
             finishBoard(i, outcome);
         } else {
             const CommissionOutcome outcome =
-                CommissionOutcome::silentAfterFirmware(settings().rebootWaitSeconds);
+                b.answeredAfterStream
+                    ? CommissionOutcome::wrongVersion(b.last.versionText(),
+                                                      m_jobs[i].firmwareVersion)
+                    : CommissionOutcome::silentAfterFirmware(settings().rebootWaitSeconds);
             endStep(i, CommissionStep::RebootWait, outcome);
             finishBoard(i, outcome);
         }
@@ -414,6 +467,10 @@ private:
     QTimer m_search;
     QTimer m_soon;
     quint64 m_searches = 0;
+    qint64 m_lastSearchMs = 0;
+    // Boards that wait for their turn to write, and the writes waiting for their SETC.
+    std::deque<int> m_writeQueue;
+    int m_writing = 0;
     QElapsedTimer m_clock;
     bool m_stopping = false;
     bool m_beginning = false;

@@ -16,11 +16,12 @@ class ConfigLink;
 // keeps the operation state idle while a run is going on, so that only the engine reads
 // the replies.
 //
-// For each board: its SETT until the SETC that carries its MAC confirms it (confirmMs, up to
-// writeAttempts sends), searches until it reports the record it was sent or rebootWait has
-// passed, then its firmware to the IP it now reports, and searches again until it answers
-// after the reboot (with the version the job asks for). A board whose record already equals
-// its target gets no SETT; one that already reports the job's version gets no firmware.
+// For each board: its SETT until a SETC reporting the record sent confirms it (confirmMs, up
+// to writeAttempts sends; at most writesAtOnce boards wait for their SETC at once), searches
+// until it reports the record it was sent or rebootWait has passed, then its firmware to the
+// IP it now reports, and searches again until it answers after the reboot (with the version
+// the job asks for, within rebootWait). A board that holds its target already gets no SETT;
+// one that already reports the job's version gets no firmware.
 class CommissionEngine : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
         int writeAttempts = 3;
         int searchIntervalMs = 1000;
         int rebootWaitSeconds = 60;
+        // SETTs waiting for their SETC at once; the other writes wait for their turn.
+        int writesAtOnce = 128;
     };
 
     explicit CommissionEngine(ConfigLink &link, QObject *parent = nullptr);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "CommissionOutcome.h"
+#include "RecordChanges.h"
 #include "protocol/BoardConfig.h"
 #include "protocol/ReplyOrigin.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -20,15 +23,20 @@ struct CommissionJob
     // through that adapter.
     BoardConfig reported;
     ReplyOrigin origin;
-    // The record to write. Equal to reported (or empty) when nothing is to be written.
+    // The record to write. Empty, or held by the board already (holdsRecord), when nothing
+    // is to be written.
     std::optional<BoardConfig> target;
     // The firmware to send after the write; empty for none. version: the version the board
     // must report after it ("2.2"); empty when it is not checked. A board that already
     // reports that version gets no upload.
     QString firmwarePath;
     QString firmwareVersion;
+    // The firmware file's bytes, read once for the whole run (readFirmwareFiles): every board
+    // gets the same image and the journal hashes those bytes. nullopt while not read, or when
+    // the file could not be read.
+    std::optional<QByteArray> firmwareBytes;
 
-    bool needsWrite() const { return target && *target != reported; }
+    bool needsWrite() const { return target && !holdsRecord(*target, reported); }
     // Whether the job sends its firmware to a board that reports record: there is a file,
     // and the board does not report the version asked for already.
     bool firmwareDueFor(const BoardConfig &record) const
@@ -37,7 +45,14 @@ struct CommissionJob
                (firmwareVersion.isEmpty() || record.versionText() != firmwareVersion);
     }
     bool firmwareDue() const { return firmwareDueFor(reported); }
+    // The image to stream: the bytes read, empty when there are none.
+    QByteArray firmware() const { return firmwareBytes.value_or(QByteArray()); }
 };
+
+// Reads each firmware file that jobs name, once per file however many jobs name it, into the
+// jobs that name it and hold no bytes yet. A front end reads them before it journals or
+// starts the run; a file replaced afterwards changes nothing of the run.
+void readFirmwareFiles(QList<CommissionJob> &jobs);
 
 // The steps of one board, in their order.
 enum class CommissionStep

@@ -35,7 +35,9 @@ bool CommissionJournal::begin(const QList<CommissionJob> &jobs,
         if (job.firmwareDue()) {
             JournalEntry e = entry(JournalEntry::Firmware);
             e.setRecordBefore(job.reported);
-            e.firmware = JournalFirmware::fromFile(job.firmwarePath);
+            // The bytes the run streams, read once (readFirmwareFiles).
+            if (job.firmwareBytes)
+                e.firmware = JournalFirmware::fromBytes(job.firmwarePath, *job.firmwareBytes);
             m_boards[i].firmware = e.id;
             m_boards[i].kept.append({e.operation, e.id});
             intents << e;

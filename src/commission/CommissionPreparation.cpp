@@ -127,7 +127,7 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
         job.firmwareVersion = row.firmwareVersion;
         result.jobs << job;
         result.rows << int(r);
-        result.changes << recordChanges(board->record, *preparation.record);
+        result.changes << writeChanges(board->record, *preparation.record);
     }
 
     // The warnings, each once.

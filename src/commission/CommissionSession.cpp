@@ -216,9 +216,11 @@ bool CommissionSession::apply()
 {
     if (isRunning())
         return false;
-    const Prepared prepared = prepare();
+    Prepared prepared = prepare();
     if (prepared.preparation.jobs.isEmpty())
         return false;
+    // Once, before the journal hashes them: every board gets these bytes.
+    readFirmwareFiles(prepared.preparation.jobs);
     m_jobRows = prepared.tableRows;
     m_summary.clear();
     m_results.reset(prepared.preparation.jobs, prepared.preparation.changes);

@@ -24,38 +24,70 @@ QJsonObject FieldChange::toJson() const
             {QStringLiteral("after"), after}};
 }
 
+namespace {
+
+FieldChange changeOf(const BoardConfig &before, const BoardConfig &after, const RecordField &field)
+{
+    FieldChange change;
+    change.field = QString::fromLatin1(field.name);
+    change.secret = field.secret;
+    if (!field.secret) {
+        change.before = fieldValueText(fieldToJson(before, field));
+        change.after = fieldValueText(fieldToJson(after, field));
+    }
+    return change;
+}
+
+} // namespace
+
 QList<FieldChange> recordChanges(const BoardConfig &before, const BoardConfig &after)
 {
     QList<FieldChange> changes;
     for (const RecordField &field : recordFields()) {
-        if (sameFieldBytes(before, after, field))
-            continue;
-        FieldChange change;
-        change.field = QString::fromLatin1(field.name);
-        change.secret = field.secret;
-        if (!field.secret) {
-            change.before = fieldValueText(fieldToJson(before, field));
-            change.after = fieldValueText(fieldToJson(after, field));
-        }
-        changes.append(change);
+        if (!sameFieldBytes(before, after, field))
+            changes.append(changeOf(before, after, field));
     }
     return changes;
 }
 
+bool comparedField(const RecordField &field, const BoardConfig &sent)
+{
+    using F = BoardConfig::Field;
+    if (field.offset == F::MAC || field.offset == F::Version || field.offset == F::Connect)
+        return false;
+    const bool addressFromNetwork = sent.byte(F::IPMethod) != 0;
+    return !addressFromNetwork ||
+           (field.offset != F::IP && field.offset != F::Subnet && field.offset != F::GW);
+}
+
+QList<const RecordField *> differingFields(const BoardConfig &sent, const BoardConfig &held)
+{
+    QList<const RecordField *> fields;
+    for (const RecordField &field : recordFields()) {
+        if (comparedField(field, sent) && !sameFieldBytes(sent, held, field))
+            fields << &field;
+    }
+    return fields;
+}
+
+QList<FieldChange> writeChanges(const BoardConfig &reported, const BoardConfig &target)
+{
+    QList<FieldChange> changes;
+    for (const RecordField *field : differingFields(target, reported))
+        changes.append(changeOf(reported, target, *field));
+    return changes;
+}
+
+bool holdsRecord(const BoardConfig &sent, const BoardConfig &held)
+{
+    return differingFields(sent, held).isEmpty();
+}
+
 QStringList unverifiedFields(const BoardConfig &sent, const BoardConfig &reported)
 {
-    const bool addressFromNetwork = sent.byte(BoardConfig::Field::IPMethod) != 0;
     QStringList fields;
-    for (const RecordField &field : recordFields()) {
-        if (field.offset == BoardConfig::Field::Connect)
-            continue;
-        if (addressFromNetwork &&
-            (field.offset == BoardConfig::Field::IP || field.offset == BoardConfig::Field::Subnet ||
-             field.offset == BoardConfig::Field::GW))
-            continue;
-        if (!sameFieldBytes(sent, reported, field))
-            fields << QString::fromLatin1(field.name);
-    }
+    for (const RecordField *field : differingFields(sent, reported))
+        fields << QString::fromLatin1(field->name);
     return fields;
 }
 

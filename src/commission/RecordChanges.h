@@ -26,12 +26,26 @@ struct FieldChange
     friend bool operator==(const FieldChange &, const FieldChange &) = default;
 };
 
+struct RecordField;
+
 // The fields whose values differ between two records, in record order.
 QList<FieldChange> recordChanges(const BoardConfig &before, const BoardConfig &after);
 
-// The fields in which a board's reported record differs from the one it was sent, leaving
-// out what a board changes by itself: Connect always, and IP, Subnet and GW when the record
-// sent takes its address by DHCP or PPPoE. Names in record order.
+// Whether a field counts when a record sent to a board is compared with one the board holds.
+// What a board keeps or sets for itself never does: its MAC, its version and Connect, nor IP,
+// Subnet and GW when the record sent takes its address by DHCP or PPPoE. Whether a write is
+// due, the changes it shows, what confirms it and what verifies it all compare these alone.
+bool comparedField(const RecordField &field, const BoardConfig &sent);
+// The compared fields in which held differs from sent, in record order.
+QList<const RecordField *> differingFields(const BoardConfig &sent, const BoardConfig &held);
+// recordChanges() in the compared fields alone: what writing target to a board that
+// reports reported changes.
+QList<FieldChange> writeChanges(const BoardConfig &reported, const BoardConfig &target);
+// Whether a board holding held holds everything of sent that it can be asked to hold.
+bool holdsRecord(const BoardConfig &sent, const BoardConfig &held);
+
+// The names of differingFields(sent, reported): what a board's reported record lacks of the
+// one it was sent.
 QStringList unverifiedFields(const BoardConfig &sent, const BoardConfig &reported);
 
 } // namespace vorlane

@@ -5,6 +5,7 @@
 #include "status/Pacer.h"
 #include "status/StatusSession.h"
 
+#include <QFile>
 #include <algorithm>
 #include <poll.h>
 
@@ -29,13 +30,13 @@ bool peerHasClosed(const QTcpSocket &socket)
 } // namespace
 
 FirmwareSender::FirmwareSender(StatusSession &status, Pacer &pacer, const QString &filePath,
-                               QObject *parent)
+                               std::optional<QByteArray> image, QObject *parent)
     : QObject(parent)
     , m_status(&status)
     , m_pacer(pacer)
-{
-    m_file.setFileName(filePath);
-}
+    , m_filePath(filePath)
+    , m_image(std::move(image))
+{}
 
 void FirmwareSender::start()
 {
@@ -91,9 +92,13 @@ unsigned long FirmwareSender::perform()
 
 unsigned long FirmwareSender::sendPrefix()
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        return failurePath();
-    m_length = m_file.size();
+    if (!m_image) {
+        QFile file(m_filePath);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFirmwareLength)
+            return failurePath();
+        m_image = file.readAll();
+    }
+    m_length = m_image->size();
     if (m_length > MaxFirmwareLength)
         return failurePath();
     m_status->setProgressRange(m_length);
@@ -111,14 +116,12 @@ unsigned long FirmwareSender::sendPrefix()
 unsigned long FirmwareSender::sendChunk()
 {
     if (m_sent >= m_length) {
-        m_file.close();
         m_step = Step::Stopped;
         m_status->senderFinished();
         return 0;
     }
     const qint64 chunkSize = std::min(ChunkSize, m_length - m_sent);
-    const QByteArray chunk = m_file.read(chunkSize);
-    if (chunk.size() != chunkSize || !send(chunk))
+    if (!send(m_image->sliced(m_sent, chunkSize)))
         return failurePath();
     m_sent += chunkSize;
     if (m_sent == m_length)
@@ -162,7 +165,6 @@ bool FirmwareSender::stillOurs() const
 
 void FirmwareSender::stop()
 {
-    m_file.close();
     m_step = Step::Stopped;
 }
 

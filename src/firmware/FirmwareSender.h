@@ -1,20 +1,24 @@
 #pragma once
 
-#include <QFile>
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <optional>
 
 namespace vorlane {
 
 class Pacer;
 class StatusSession;
 
-// Streams the firmware file over the status session's connection once it is made: the
+// Streams the firmware over the status session's connection once it is made: the
 // length prefix, a 300 ms pause, then chunks of 1024 bytes with a 600 ms pause after each,
 // moving the progress bar. The pacer lets events run after every send, so the board's
 // close, a connection error or the Close button can come in between: the sender notices
 // them at its next step. It never outlives the status session's operation: once that is
-// unloaded (or destroyed), it closes the file and stops without touching anything.
+// unloaded (or destroyed), it stops without touching anything. The file is read whole when
+// the stream begins, unless the caller gives the image it read already (one image for many
+// boards).
 //
 // With a blocking pacer start() returns when the stream is over; with a timer pacer it
 // returns after the first send and the rest runs from the event loop.
@@ -24,7 +28,7 @@ class FirmwareSender : public QObject
 
 public:
     FirmwareSender(StatusSession &status, Pacer &pacer, const QString &filePath,
-                   QObject *parent = nullptr);
+                   std::optional<QByteArray> image = std::nullopt, QObject *parent = nullptr);
 
     void start();
     bool isRunning() const { return m_step != Step::Stopped; }
@@ -56,7 +60,8 @@ private:
 
     QPointer<StatusSession> m_status;
     Pacer &m_pacer;
-    QFile m_file;
+    QString m_filePath;
+    std::optional<QByteArray> m_image;
     qint64 m_length = 0;
     qint64 m_sent = 0;
     Step m_step = Step::Stopped;

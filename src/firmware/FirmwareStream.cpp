@@ -28,15 +28,15 @@ FirmwareStream::~FirmwareStream()
     abort();
 }
 
-void FirmwareStream::start(const QString &address, const QString &filePath, quint16 port)
+void FirmwareStream::start(const QString &address, const QByteArray &image, quint16 port)
 {
-    m_file.setFileName(filePath);
-    if (!m_file.open(QIODevice::ReadOnly) || m_file.size() > MaxFirmwareLength) {
+    if (image.size() > MaxFirmwareLength) {
         // Always from the event loop, never from inside start.
         QTimer::singleShot(0, this, [this] { finish(Result::Failed); });
         return;
     }
-    m_length = m_file.size();
+    m_image = image;
+    m_length = image.size();
     m_socket.connectToHost(address, port);
 }
 
@@ -45,7 +45,6 @@ void FirmwareStream::abort()
     m_result = m_result == Result::Running ? Result::Failed : m_result;
     m_pause.stop();
     m_endWait.stop();
-    m_file.close();
     const QSignalBlocker blocker(&m_socket);
     m_socket.abort();
 }
@@ -67,14 +66,12 @@ void FirmwareStream::sendNext()
     if (m_result != Result::Running)
         return;
     if (m_sent >= m_length) {
-        // The window's wait for the board to close after the whole file.
-        m_file.close();
+        // The window's wait for the board to close after the whole image.
         m_endWait.start();
         return;
     }
     const qint64 size = std::min(FirmwareSender::ChunkSize, m_length - m_sent);
-    const QByteArray chunk = m_file.read(size);
-    if (chunk.size() != size || !send(chunk))
+    if (!send(m_image.sliced(m_sent, size)))
         return finish(Result::Failed);
     m_sent += size;
     m_handedOver = m_sent == m_length;
@@ -115,7 +112,6 @@ void FirmwareStream::finish(Result result)
     m_result = result;
     m_pause.stop();
     m_endWait.stop();
-    m_file.close();
     {
         const QSignalBlocker blocker(&m_socket);
         m_socket.abort();

@@ -2,7 +2,6 @@
 
 #include "protocol/Messages.h"
 
-#include <QFile>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
@@ -10,11 +9,11 @@
 namespace vorlane {
 
 // One firmware stream to a board's port 1470, on timers: the length prefix, a pause, then
-// the file in chunks with a pause after each, with the window's sizes and pauses. It never
+// the image in chunks with a pause after each, with the window's sizes and pauses. It never
 // blocks and never lets events run from inside a call, so many streams go on side by side
 // on one thread. The stream is whole once every byte has been handed over; it ends when the
 // board closes the connection after that, or when the window's wait for that close is over.
-// A close, a connection error or an unreadable file before that fails it.
+// A close, a connection error or an image too large for the prefix before that fails it.
 class FirmwareStream : public QObject
 {
     Q_OBJECT
@@ -30,9 +29,10 @@ public:
     explicit FirmwareStream(QObject *parent = nullptr);
     ~FirmwareStream() override;
 
-    // Connects to address:port and streams filePath once connected. Returns at once;
-    // finished comes from the event loop.
-    void start(const QString &address, const QString &filePath, quint16 port = FirmwarePort);
+    // Connects to address:port and streams image once connected. Returns at once; finished
+    // comes from the event loop. The bytes are the caller's, read once: many streams share
+    // them.
+    void start(const QString &address, const QByteArray &image, quint16 port = FirmwarePort);
     // Ends the stream without a result signal; what was sent stays sent.
     void abort();
 
@@ -41,7 +41,7 @@ public:
     qint64 total() const { return m_length; }
 
 Q_SIGNALS:
-    // Bytes of the file handed over so far, of total.
+    // Bytes of the image handed over so far, of total.
     void progress(qint64 sent, qint64 total);
     void finished(vorlane::FirmwareStream::Result result);
 
@@ -54,7 +54,7 @@ private:
     void finish(Result result);
 
     QTcpSocket m_socket;
-    QFile m_file;
+    QByteArray m_image;
     QTimer m_pause;
     QTimer m_endWait;
     qint64 m_length = 0;

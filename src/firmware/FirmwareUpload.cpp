@@ -157,8 +157,8 @@ void UploadFirmware::pauseBeforeStatus()
 void UploadFirmware::openStatus()
 {
     m_status = std::make_unique<StatusSession>(m_session);
-    m_sender =
-        std::make_unique<FirmwareSender>(*m_status, m_services.pacer, m_session.firmwareFilePath);
+    m_sender = std::make_unique<FirmwareSender>(*m_status, m_services.pacer,
+                                                m_session.firmwareFilePath, m_image);
     connect(m_status.get(), &StatusSession::upConnected, m_sender.get(), &FirmwareSender::start);
     m_status->ShowMsg();
     QPointer<UploadFirmware> self(this);

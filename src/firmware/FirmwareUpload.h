@@ -5,11 +5,13 @@
 #include "status/CommandServices.h"
 #include "status/EventWait.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vorlane {
 
@@ -64,6 +66,9 @@ public:
     ~UploadFirmware() override;
 
     void start(const UploadRequest &request);
+    // The firmware's bytes, read by the front end already: one image for many boards. Without
+    // them the file chosen is read when the stream begins.
+    void setImage(const QByteArray &image) { m_image = image; }
     bool isFinished() const { return m_result != Result::Running; }
     Result result() const { return m_result; }
     QString outcomeText() const { return m_outcome; }
@@ -92,6 +97,7 @@ private:
     ConfigLink &m_link;
     CommandServices m_services;
     UploadRequest m_request;
+    std::optional<QByteArray> m_image;
     // Ended by the direct request's going out, or by the give-up timer.
     EventWait m_directRequest;
     QTimer m_directWait;

@@ -55,6 +55,13 @@ std::optional<JournalFirmware> JournalFirmware::fromFile(const QString &path)
                            QString::fromLatin1(hash.result().toHex())};
 }
 
+JournalFirmware JournalFirmware::fromBytes(const QString &path, const QByteArray &bytes)
+{
+    return JournalFirmware{
+        QFileInfo(path).fileName(), bytes.size(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
+}
+
 JournalEntry JournalEntry::create(const QString &operation)
 {
     JournalEntry entry;

@@ -38,6 +38,8 @@ struct JournalFirmware
 
     // The file's name (without its folder), size and SHA-256; nullopt when it cannot be read.
     static std::optional<JournalFirmware> fromFile(const QString &path);
+    // The same of bytes read from path: the image that was sent, whatever the file holds now.
+    static JournalFirmware fromBytes(const QString &path, const QByteArray &bytes);
 };
 
 // One change sent to a board: stored as an intent before the request goes out and completed

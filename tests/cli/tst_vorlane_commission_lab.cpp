@@ -8,9 +8,11 @@
 #include "commission/RecordChanges.h"
 #include "protocol/ReplyRecognizer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMultiHash>
 #include <QProcess>
 #include <QSet>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void firmwareWithRebootAndVersion();
     void interruptStopsAsTheWindowsStopDoes();
     void aSecondInterruptEndsAtOnce();
+    void firmwareReplacedDuringTheRun();
 
 private:
     // Boards 0..count-1 on their own addresses, all reporting FactoryIp; extra: per-board
@@ -517,6 +520,66 @@ void TestVorlaneCommissionLab::aSecondInterruptEndsAtOnce()
     QVERIFY(vorlane.waitForFinished(5000));
     QCOMPARE(vorlane.exitStatus(), QProcess::CrashExit);
     QCOMPARE(m_sim.linesWhere(BoardSimProcess::match(u"adopt"_s)).size(), 0);
+    QVERIFY(m_sim.stop());
+}
+
+void TestVorlaneCommissionLab::firmwareReplacedDuringTheRun()
+{
+    // Board 1 loses its first two SETTs: its stream starts well after board 0's.
+    QVERIFY2(startBoards(2, {{0, u"reboot=0,reboot-version=2.2"_s},
+                             {1, u"setc-skip=2,reboot=0,reboot-version=2.2"_s}}),
+             qPrintable(m_sim.errorString()));
+    const QString path = m_dir.filePath(u"replaced.bin"_s);
+    const auto writeFile = [](const QString &name, const QByteArray &bytes) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    };
+    const QByteArray original(3000, '\x33');
+    QVERIFY(writeFile(path, original));
+    const QString plan =
+        writePlan(QStringLiteral("MAC;IP;Firmware;FirmwareVersion\n"
+                                 "%1;%2;replaced.bin;2.2\n%3;%4;replaced.bin;2.2\n")
+                      .arg(macOf(0), targetIp(0), macOf(1), targetIp(1))
+                      .toUtf8());
+    qputenv("VORLANE_JOURNAL", m_dir.filePath(u"replaced.sqlite"_s).toLocal8Bit());
+    QProcess vorlane;
+    vorlane.start(
+        qEnvironmentVariable("VORLANE_CLI"),
+        {u"commission"_s, plan, u"--json"_s, u"--wait"_s, u"1500"_s, u"--reboot-wait"_s, u"5"_s});
+    // Once board 0 takes its first chunk, a new file takes the old one's name.
+    QVERIFY(m_sim.waitForLog(
+        [](const vorlane::test::SimLine &line) {
+            return line.value(u"event").toString() == u"fw-data"_s &&
+                   line.value(u"board").toString() == targetIp(0) &&
+                   line.value(u"total").toInteger() > 4;
+        },
+        20000));
+    const QString next = m_dir.filePath(u"replaced.new"_s);
+    QVERIFY(writeFile(next, QByteArray(2000, '\x44')));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(next, path));
+    QVERIFY(vorlane.waitForFinished(60000));
+    const QJsonObject json = QJsonDocument::fromJson(vorlane.readAllStandardOutput()).object();
+    QCOMPARE(resultsOf(json), QStringList(2, u"Concluído"_s));
+
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(original, QCryptographicHash::Sha256).toHex());
+    QSet<QString> received;
+    for (const vorlane::test::SimLine &line :
+         m_sim.linesWhere(BoardSimProcess::match(u"fw-complete"_s)))
+        received.insert(line.value(u"board").toString() + u' ' + line.value(u"sha256").toString());
+    QCOMPARE(received, QSet<QString>({targetIp(0) + u' ' + sha, targetIp(1) + u' ' + sha}));
+    int uploads = 0;
+    for (const QJsonValue &value : journalEntries()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(u"operation").toString() != u"firmware"_s)
+            continue;
+        ++uploads;
+        QCOMPARE(entry.value(u"firmware").toObject().value(u"sha256").toString(), sha);
+        QCOMPARE(entry.value(u"firmware").toObject().value(u"size").toInteger(), original.size());
+    }
+    QCOMPARE(uploads, 2);
     QVERIFY(m_sim.stop());
 }
 

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -59,7 +60,12 @@ public:
         if (onStep)
             onStep(job, step);
     }
-    void stepProgress(int job, qint64 done, qint64) override { progress[job] = done; }
+    void stepProgress(int job, qint64 done, qint64) override
+    {
+        progress[job] = done;
+        if (onProgress)
+            onProgress(job, done);
+    }
     void stepFinished(int, CommissionStep, const CommissionOutcome &) override {}
     void boardFinished(int job, const CommissionOutcome &outcome) override
     {
@@ -67,6 +73,7 @@ public:
     }
 
     std::function<void(int, CommissionStep)> onStep;
+    std::function<void(int, qint64)> onProgress;
     QHash<int, qint64> progress;
     QHash<int, QString> finished;
 };
@@ -187,12 +194,16 @@ private Q_SLOTS:
     }
 
     // Every board holds exactly its target, answers on its new address, and a board already
-    // at its target gets nothing.
+    // at its target gets nothing: also when the target differs in what the board keeps for
+    // itself (its connection status, as a write prepares it, and its version).
     void writesEveryBoardAtOnce()
     {
-        QVERIFY2(startBoards(4), qPrintable(m_sim.errorString()));
+        QVERIFY2(startBoards(4, {{3, QStringLiteral("connect=1")}}),
+                 qPrintable(m_sim.errorString()));
         QList<CommissionJob> list = jobs(4);
         list[3].target = list[3].reported;
+        list[3].target->setByte(BoardConfig::Field::Connect, 0);
+        list[3].target->setByte(BoardConfig::Field::Version, 9);
         CommissionEngine engine(*m_link);
         engine.setSettings(fast());
         const qsizetype from = m_sim.lines().size();
@@ -296,6 +307,116 @@ private Q_SLOTS:
         QCOMPARE(where, QSet<QString>({targetIp(0), targetIp(1), targetIp(2)}));
         QCOMPARE(observer.progress.value(0), qint64(2500));
         QCOMPARE(observer.finished.size(), 5);
+    }
+
+    // Only a SETC reporting the record sent confirms a write: a stale one is not waited on,
+    // the SETTs go on.
+    void staleConfirmation_data()
+    {
+        QTest::addColumn<int>("stale");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("adopted");
+        QTest::newRow("the first two SETCs stale") << 2 << QStringLiteral("Concluído") << 1;
+        QTest::newRow("every SETC stale") << 3 << QStringLiteral("Sem confirmação") << 0;
+    }
+
+    void staleConfirmation()
+    {
+        QFETCH(int, stale);
+        QFETCH(QString, outcome);
+        QFETCH(int, adopted);
+        QVERIFY2(startBoards(2, {{0, QStringLiteral("setc-stale=%1").arg(stale)}}),
+                 qPrintable(m_sim.errorString()));
+        const QList<CommissionJob> list = jobs(2);
+        const qsizetype from = m_sim.lines().size();
+        CommissionEngine engine(*m_link);
+        engine.setSettings(fast(2));
+        QCOMPARE(run(engine, list, 20000), QStringList({outcome, QStringLiteral("Concluído")}));
+        const QString mine = QString::fromLatin1(settRequest(*list[0].target).toHex());
+        const auto heard = [&](const SimLine &line) {
+            return BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"),
+                                          boardIp(0))(line) &&
+                   line.value(u"hex").toString() == mine;
+        };
+        QVERIFY(m_sim.waitForCount(heard, 3, 5000, from));
+        QCOMPARE(linesFrom(from, QStringLiteral("stale")).size(), stale);
+        QCOMPARE(m_sim
+                     .linesWhere([&](const SimLine &line) {
+                         return line.value(u"event").toString() == u"adopt" &&
+                                BoardSimProcess::bytes(line) == list[0].target->toBytes();
+                     })
+                     .size(),
+                 adopted);
+    }
+
+    // A board that still answers with its old version after the stream, before it goes down,
+    // is asked again until it reports the version expected or the wait ends.
+    void versionAwaitedAfterTheStream()
+    {
+        QVERIFY2(startBoards(2, {{0, QStringLiteral("reboot-after=1,reboot=0.5,"
+                                                    "reboot-version=2.2")},
+                                 {1, QStringLiteral("reboot-after=1,reboot=60")}}),
+                 qPrintable(m_sim.errorString()));
+        const QList<CommissionJob> list = jobs(2, m_firmware.fileName(), QStringLiteral("2.2"));
+        CommissionEngine engine(*m_link);
+        engine.setSettings(fast(4));
+        QCOMPARE(run(engine, list, 60000),
+                 QStringList({QStringLiteral("Concluído"),
+                              QStringLiteral("Versão 2.1 após o firmware, esperada 2.2")}));
+        QCOMPARE(engine.lastReported(0).versionText(), QStringLiteral("2.2"));
+        // Board 0 did answer with 2.1 after its stream: that answer did not end its wait.
+        const auto streamed = m_sim.waitForLog(
+            BoardSimProcess::match(QStringLiteral("fw-complete"), {}, targetIp(0)));
+        QVERIFY(streamed);
+        const qint64 after = streamed->value(u"t_us").toInteger();
+        QVERIFY(!m_sim
+                     .linesWhere([&](const SimLine &line) {
+                         const QByteArray reply = BoardSimProcess::bytes(line);
+                         return BoardSimProcess::match(QStringLiteral("send"),
+                                                       QStringLiteral("IMIN"), targetIp(0))(line) &&
+                                line.value(u"t_us").toInteger() > after &&
+                                reply.at(TagSize + BoardConfig::Field::Version + 1) == 1;
+                     })
+                     .isEmpty());
+    }
+
+    // Every board gets the bytes the file held when the run began, even when the file is
+    // replaced once the first stream has started.
+    void firmwareReadOnce()
+    {
+        // Board 1 loses its first two SETTs: its stream starts two confirmation waits later.
+        QVERIFY2(startBoards(2, {{1, QStringLiteral("setc-skip=2")}}),
+                 qPrintable(m_sim.errorString()));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("fw.bin"));
+        const QByteArray original(3000, '\x11');
+        const auto writeFile = [](const QString &name, const QByteArray &bytes) {
+            QFile file(name);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(writeFile(path, original));
+        const QList<CommissionJob> list = jobs(2, path);
+        Observer observer;
+        bool replaced = false;
+        observer.onProgress = [&](int job, qint64 done) {
+            if (job != 0 || done == 0 || replaced)
+                return;
+            // Replaced, as a copy over it would: a new file under the same name.
+            const QString next = folder.filePath(QStringLiteral("fw.new"));
+            replaced = writeFile(next, QByteArray(2000, '\x22')) && QFile::remove(path) &&
+                       QFile::rename(next, path);
+        };
+        CommissionEngine engine(*m_link);
+        engine.setSettings(fast());
+        engine.setObserver(&observer);
+        QCOMPARE(run(engine, list, 30000), QStringList(2, QStringLiteral("Concluído")));
+        QVERIFY(replaced);
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(original, QCryptographicHash::Sha256).toHex());
+        const QList<SimLine> complete = linesFrom(0, QStringLiteral("fw-complete"));
+        QCOMPARE(complete.size(), 2);
+        for (const SimLine &line : complete)
+            QCOMPARE(line.value(u"sha256").toString(), sha);
     }
 
     void stop_data()

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void numbering();
     void targetsAreBuiltAsWriteBuildsThem();
     void everyFailingRowIsListed();
+    void whatTheBoardKeepsIsNoChange_data();
+    void whatTheBoardKeepsIsNoChange();
     void warnings_data();
     void warnings();
 };
@@ -174,6 +176,46 @@ void TestCommissionPreparation::targetsAreBuiltAsWriteBuildsThem()
     };
     QCOMPARE(prepared.changes[1], expected);
     QCOMPARE(prepared.unplanned, QStringList{u"02:00:0A:4D:00:0D"_s});
+}
+
+void TestCommissionPreparation::whatTheBoardKeepsIsNoChange_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("connect"); // the Connect byte the board reports
+    QTest::addColumn<QStringList>("changed");
+    QTest::newRow("a connected board, nothing to change")
+        << "MAC\n02:00:0A:4D:00:0B\n"_ba << 1 << QStringList{};
+    QTest::newRow("a connected board, a new port")
+        << "MAC;Port\n02:00:0A:4D:00:0B;4002\n"_ba << 1 << QStringList{u"Port"_s};
+    QTest::newRow("a board in an unusual state, nothing to change")
+        << "MAC\n02:00:0A:4D:00:0B\n"_ba << 7 << QStringList{};
+}
+
+// Whether a write is due, the changes it shows and what verifies it agree: the bytes a board
+// keeps for itself are none of them.
+void TestCommissionPreparation::whatTheBoardKeepsIsNoChange()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, connect);
+    QFETCH(QStringList, changed);
+    PreparationInput input;
+    input.found = {factoryBoard(0x0B)};
+    input.found[0].record.setByte(F::Connect, static_cast<std::uint8_t>(connect));
+    const CommissionPreparation prepared = prepareCommission(plan(csv), input);
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QCOMPARE(prepared.jobs.size(), 1);
+    const CommissionJob &job = prepared.jobs[0];
+    QStringList shown;
+    for (const FieldChange &change : prepared.changes[0])
+        shown << change.field;
+    QCOMPARE(shown, changed);
+    QCOMPARE(job.needsWrite(), !changed.isEmpty());
+    QCOMPARE(unverifiedFields(*job.target, job.reported), changed);
+    // A board that took the target reports it with its own status and version.
+    BoardConfig adopted = *job.target;
+    adopted.setByte(F::Connect, static_cast<std::uint8_t>(connect));
+    adopted.setByte(F::Version, 3);
+    QVERIFY(holdsRecord(*job.target, adopted));
 }
 
 void TestCommissionPreparation::everyFailingRowIsListed()

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryFile>
 #include <QTest>
 
 using namespace vorlane;
@@ -30,11 +29,6 @@ private Q_SLOTS:
     {
         QFETCH(qint64, closeAfter);
         QFETCH(bool, done);
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(QByteArray(2500, 'f'));
-        file.flush();
-
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QElapsedTimer clock;
@@ -55,7 +49,7 @@ private Q_SLOTS:
         FirmwareStream stream;
         QSignalSpy finished(&stream, &FirmwareStream::finished);
         QSignalSpy progress(&stream, &FirmwareStream::progress);
-        stream.start(QStringLiteral("127.0.0.1"), file.fileName(), server.serverPort());
+        stream.start(QStringLiteral("127.0.0.1"), QByteArray(2500, 'f'), server.serverPort());
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.at(0).at(0).value<FirmwareStream::Result>(),
                  done ? FirmwareStream::Result::Done : FirmwareStream::Result::Failed);

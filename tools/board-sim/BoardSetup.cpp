@@ -171,6 +171,19 @@ template <typename T> Handlers::Handler intFault(T BoardFaults::*member, quint64
     };
 }
 
+// Seconds, decimals allowed, kept as milliseconds.
+Handlers::Handler secondsFault(int BoardFaults::*member)
+{
+    return [member](BoardSetup &setup, const QString &value) -> Error {
+        bool ok = false;
+        const double seconds = value.toDouble(&ok);
+        if (!ok || seconds < 0 || seconds > 3600)
+            return QStringLiteral("not a number of seconds, 0 to 3600: %1").arg(value);
+        setup.faults.*member = static_cast<int>(seconds * 1000);
+        return std::nullopt;
+    };
+}
+
 const Handlers &handlers()
 {
     static const Handlers table = [] {
@@ -328,14 +341,9 @@ const Handlers &handlers()
             return std::nullopt;
         };
         k[QStringLiteral("setc-skip")] = intFault(&BoardFaults::settSkip, 1000000);
-        k[QStringLiteral("reboot")] = [](BoardSetup &setup, const QString &value) -> Error {
-            bool ok = false;
-            const double seconds = value.toDouble(&ok);
-            if (!ok || seconds < 0 || seconds > 3600)
-                return QStringLiteral("reboot is a number of seconds, 0 to 3600: %1").arg(value);
-            setup.faults.rebootMs = static_cast<int>(seconds * 1000);
-            return std::nullopt;
-        };
+        k[QStringLiteral("setc-stale")] = intFault(&BoardFaults::settStale, 1000000);
+        k[QStringLiteral("reboot")] = secondsFault(&BoardFaults::rebootMs);
+        k[QStringLiteral("reboot-after")] = secondsFault(&BoardFaults::rebootAfterMs);
         k[QStringLiteral("reboot-version")] = [](BoardSetup &setup, const QString &value) -> Error {
             const QStringList parts = value.split(QLatin1Char('.'));
             const auto major = parts.size() == 2 ? parseNumber(parts[0], 255) : std::nullopt;
@@ -458,8 +466,12 @@ QString describeBoard(const BoardSetup &setup)
         faults << QStringLiteral("firmware never closed");
     if (f.settSkip > 0)
         faults << QStringLiteral("first %1 SETT lost").arg(f.settSkip);
+    if (f.settStale > 0)
+        faults << QStringLiteral("next %1 SETT answered stale").arg(f.settStale);
     if (f.rebootMs >= 0)
-        faults << QStringLiteral("reboot of %1 ms after firmware").arg(f.rebootMs);
+        faults << QStringLiteral("reboot of %1 ms, %2 ms after firmware")
+                      .arg(f.rebootMs)
+                      .arg(f.rebootAfterMs);
     if (f.rebootVersion)
         faults << QStringLiteral("version %1.%2 after firmware")
                       .arg(*f.rebootVersion >> 8)

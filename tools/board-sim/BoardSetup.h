@@ -33,8 +33,10 @@ struct BoardFaults
     bool firmwareReset = false;     // ... by a reset instead of an orderly close
     bool firmwareHold = false;      // never close the firmware connection
     std::optional<bool> replyBroadcast; // per board; else the command line's choice
-    int settSkip = 0;  // the first K SETTs for the board's MAC are lost: not taken, no SETC
-    int rebootMs = -1; // >= 0: silent this long after a whole firmware stream (a reboot)
+    int settSkip = 0;      // the first K SETTs for the board's MAC are lost: not taken, no SETC
+    int settStale = 0;     // the next K SETTs for its MAC: not taken, SETC with the record held
+    int rebootMs = -1;     // >= 0: silent this long after a whole firmware stream (a reboot)
+    int rebootAfterMs = 0; // the reboot begins this long after the stream
     std::optional<std::uint16_t> rebootVersion; // the version reported after it (major << 8)
 };
 

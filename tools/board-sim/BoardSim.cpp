@@ -4,8 +4,25 @@
 #include "protocol/Messages.h"
 
 #include <QNetworkDatagram>
+#include <sys/socket.h>
 
 namespace vorlane::sim {
+namespace {
+
+// The MAC of the record a SETT or FIRS carries; nullopt for any other request.
+std::optional<MacBytes> addresseeOf(const QByteArray &request)
+{
+    const QByteArrayView tag =
+        QByteArrayView(request).first(std::min<qsizetype>(request.size(), TagSize));
+    if (tag != QByteArrayView(Tag::SETT, TagSize) && tag != QByteArrayView(Tag::FIRS, TagSize))
+        return std::nullopt;
+    const auto record = BoardConfig::fromBytes(QByteArrayView(request).sliced(TagSize));
+    if (!record)
+        return std::nullopt;
+    return record->mac();
+}
+
+} // namespace
 
 BoardSim::BoardSim(const QList<BoardSetup> &boards, const SimContext &context, QObject *parent)
     : QObject(parent)
@@ -30,6 +47,15 @@ bool BoardSim::start(QString *error)
                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         *error = QStringLiteral("0.0.0.0: UDP port 1460: %1").arg(m_broadcast.errorString());
         return false;
+    }
+    // Every broadcast reaches every board through this one socket: a burst of requests for
+    // a thousand boards must not overflow the system's default buffer. SO_RCVBUFFORCE works
+    // in the lab's namespace, where the simulator holds the network capability.
+    if (!m_context.loopbackOnly) {
+        const auto fd = static_cast<int>(m_broadcast.socketDescriptor());
+        int size = 4 * 1024 * 1024;
+        if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
     for (SimBoard *board : std::as_const(m_boards)) {
         if (!board->bindAll(error))
@@ -56,8 +82,12 @@ void BoardSim::readBroadcasts()
         }
         if (!to.isNull() && (target & 0xFFu) != 0xFFu)
             continue;
-        for (SimBoard *board : std::as_const(m_boards))
-            board->receiveDatagram(datagram.data(), sender, port, to);
+        const std::optional<MacBytes> addressee =
+            m_context.quietOthers ? addresseeOf(datagram.data()) : std::nullopt;
+        for (SimBoard *board : std::as_const(m_boards)) {
+            if (!addressee || board->mac() == *addressee || board->faults().foreignSetc)
+                board->receiveDatagram(datagram.data(), sender, port, to);
+        }
     }
 }
 

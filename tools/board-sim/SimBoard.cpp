@@ -107,6 +107,15 @@ void SimBoard::firmwareComplete()
     const BoardFaults &f = m_setup.faults;
     if (f.rebootMs < 0)
         return;
+    if (f.rebootAfterMs > 0)
+        QTimer::singleShot(f.rebootAfterMs, Qt::PreciseTimer, this, &SimBoard::reboot);
+    else
+        reboot();
+}
+
+void SimBoard::reboot()
+{
+    const BoardFaults &f = m_setup.faults;
     m_rebooting = true;
     log({{QStringLiteral("event"), QStringLiteral("reboot")}});
     QTimer::singleShot(f.rebootMs, Qt::PreciseTimer, this, [this] {
@@ -232,9 +241,14 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
             QByteArrayView(request).sliced(std::min<qsizetype>(request.size(), TagSize)));
         if (!record)
             return drop(QStringLiteral("SETT shorter than 163 bytes"));
-        if (record->mac() == m_setup.record.mac() && ++m_settsForMe <= m_setup.faults.settSkip)
+        const bool mine = record->mac() == m_setup.record.mac();
+        const int nth = mine ? ++m_settsForMe : 0;
+        if (mine && nth <= m_setup.faults.settSkip)
             return drop(QStringLiteral("SETT lost (setc-skip)"));
-        if (record->mac() == m_setup.record.mac()) {
+        if (mine && nth <= m_setup.faults.settSkip + m_setup.faults.settStale) {
+            log({{QStringLiteral("event"), QStringLiteral("stale")},
+                 {QStringLiteral("transport"), transport}});
+        } else if (mine) {
             // The board takes the record, except what only the board sets: its firmware
             // version and its connection status.
             BoardConfig adopted = *record;

@@ -28,6 +28,7 @@ public:
 
     const QHostAddress &address() const { return m_setup.address; }
     const BoardFaults &faults() const { return m_setup.faults; }
+    MacBytes mac() const { return m_setup.record.mac(); }
     const SimContext &context() const { return m_context; }
 
     // A datagram addressed to this board, directly or by broadcast.
@@ -53,6 +54,8 @@ Q_SIGNALS:
     void moved(quint32 from, quint32 to);
 
 private:
+    // The reboot itself: silent for rebootMs, then the version after it.
+    void reboot();
     // Moves every socket to address, the IP of a record the board took; stays where it is
     // when the address cannot be had.
     void moveTo(const QHostAddress &address);

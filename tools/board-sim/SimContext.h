@@ -15,6 +15,9 @@ struct SimContext
     // Outside the test lab only 127.0.0.0/8 is used: no broadcast socket, no broadcast
     // replies, and requests from other addresses are not answered.
     bool loopbackOnly = false;
+    // A broadcast SETT or FIRS goes only to the board whose MAC it carries (and to boards
+    // that answer other boards' SETTs): the rest neither log nor answer it.
+    bool quietOthers = false;
     // Where received firmware is written, one file per upload; empty: not written.
     QString firmwareDir;
 };

@@ -114,6 +114,8 @@ std::optional<QString> parseOptions(const QStringList &arguments, SimOptions &op
             options.replyBroadcast = true;
         } else if (name == QLatin1String("--quiet")) {
             options.quiet = true;
+        } else if (name == QLatin1String("--quiet-others")) {
+            options.quietOthers = true;
         } else if (name == QLatin1String("--strict-firmware")) {
             // Before --defaults and the boards' own options, which may give a delay.
             defaults.prepend(QStringLiteral("fw-strict"));
@@ -235,6 +237,10 @@ Options:
   --firmware-dir DIR       Keep each firmware received in DIR/firmware-IP-N.bin.
   --quiet                  Neither the list of boards (standard error) nor, with
                            --log FILE, the ready line (standard output).
+  --quiet-others           A broadcast SETT or FIRS reaches only the board whose MAC
+                           it carries (and boards with foreign-setc); the others
+                           neither log nor answer it. For runs of a thousand boards,
+                           whose SETTs would otherwise fill the log a million times.
   -h, --help               This text.
 
 Board options, record fields (defaults in brackets):
@@ -296,10 +302,15 @@ Board options, behaviour:
   reply=broadcast|unicast  this board's UDP replies
   setc-skip=K              the first K SETTs for the board's MAC are lost: the board
                            neither takes their record nor answers them
+  setc-stale=K             the next K SETTs for the board's MAC (after those lost) are
+                           not taken but answered with a SETC of the record the board
+                           holds: a stale confirmation
   reboot=S                 after a whole firmware stream the board reboots: it
                            answers nothing for S seconds (decimals allowed)
   reboot-version=MAJOR.MINOR   the version the board reports after that reboot (with
                            reboot=0 at once after the stream)
+  reboot-after=S           the reboot begins S seconds after the stream: until then the
+                           board answers with the version it had
 A board that takes a SETT record with another IP moves its sockets (UDP 1460, TCP
 1461 and 1470) to that address, when the address is one of the namespace's own (in
 the lab, e.g. a spare address of lab-run --board-ns; outside it, 127.0.0.0/8);
@@ -312,6 +323,7 @@ lines have "board" (its address) and "transport" ("udp" or "tcp", with "port").
   recv         a request: "from", "to" (UDP), "tag", "len", "hex" (every byte)
   send         a reply: "to" (UDP), "tag", "len", "hex"; "segment" 1/2 when split
   adopt        the board took a SETT record: "hex"
+  stale        the board answered a SETT with its own record, not taking it
   move         the board moved to the IP of its new record: "from", "to" ("error"
                when it stayed)
   reboot, rebooted   the reboot after a firmware began / ended ("version")

@@ -17,6 +17,7 @@ struct SimOptions
     QString readyFile;   // empty: none
     QString firmwareDir; // empty: firmware is not kept
     bool quiet = false;
+    bool quietOthers = false;
     bool help = false;
     bool insideLab = false;
     int labNet = 0; // --lab-net: the board namespace of that lab network, 0 for none

@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
     SimContext context;
     context.log = &log;
     context.replyBroadcast = options.replyBroadcast;
+    context.quietOthers = options.quietOthers;
     context.loopbackOnly = !options.insideLab;
     context.firmwareDir = options.firmwareDir;
 
