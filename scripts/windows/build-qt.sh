@@ -22,7 +22,6 @@ if (( ${#missing[@]} > 0 )); then
         "${missing[@]}" >/dev/null
 fi
 
-
 qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//; s/-.*//')"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/vorlane"
 prefix="$cache/qt-$qt_version-mingw64"
