@@ -9,7 +9,7 @@
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareUpload.h"
 #include "status/EventWait.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -218,7 +218,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     QObject::connect(&poll, &QTimer::timeout, &allDone, [&] {
         for (std::size_t i = 0; i < uploads.size(); ++i) {
             const BoardUpload &u = *uploads[i];
-            if (const StatusSession *status = u.command->status())
+            if (const OperationStatus *status = u.command->status())
                 progress.update(static_cast<qsizetype>(i), status->progressValue(),
                                 status->progressMaximum(), status->text());
         }

@@ -426,7 +426,7 @@ void AccessibilityTest::outcomeIsAnnounced()
     SessionState session;
     session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = static_cast<std::int16_t>(nextRowIndex);
-    StatusSession status(session);
+    OperationStatus status(session);
     StatusWindow window(status);
     window.show();
     window.activateWindow();

@@ -165,7 +165,7 @@ QString AdaptersLabTest::runCommand(const QString &key, std::function<bool()> cl
 {
     // The user waits for closeWhen, but not for ever.
     QDeadlineTimer patience;
-    m_services->statusShown = [&patience](StatusSession &) {
+    m_services->statusShown = [&patience](OperationStatus &) {
         patience.setRemainingTime(4000);
     };
     std::function<bool()> ready;

@@ -168,8 +168,8 @@ void CommissionWindowLabTest::init()
 void CommissionWindowLabTest::cleanup()
 {
     if (CommissionDialog *dialog = m_window->commissioning().dialog()) {
-        dialog->session().stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->session().isRunning(), 20000);
+        dialog->controller().stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->controller().isRunning(), 20000);
         dialog->close();
     }
     m_window.reset();
@@ -246,9 +246,9 @@ void CommissionWindowLabTest::press(const char *button)
 bool CommissionWindowLabTest::runToTheEnd(const char *button)
 {
     CommissionDialog *dialog = m_window->commissioning().dialog();
-    QSignalSpy finished(&dialog->session(), &CommissionSession::finished);
+    QSignalSpy finished(&dialog->controller(), &CommissionController::finished);
     press(button);
-    return dialog->session().isRunning() && finished.wait(30000);
+    return dialog->controller().isRunning() && finished.wait(30000);
 }
 
 QList<SimLine> CommissionWindowLabTest::linesFrom(qsizetype from, const QString &event,
@@ -389,7 +389,7 @@ void CommissionWindowLabTest::runWritesEveryBoardAndTheListFollows()
             return line.value(u"event").toString() == u"move" &&
                    line.value(u"to").toString() == targetIp(i) && !line.contains(u"error");
         }));
-    QCOMPARE(dialog->session().confirmed().size(), 3);
+    QCOMPARE(dialog->controller().confirmed().size(), 3);
     QList<QStringList> panes;
     for (int r = 0; r < 3; ++r)
         panes << dialog->table().row(r).details;
@@ -511,9 +511,9 @@ void CommissionWindowLabTest::stopAndCloseDuringARun()
     QVERIFY(dialog);
     m_firstAddress = targetIp(0);
     press("buttonNumber");
-    QSignalSpy finished(&dialog->session(), &CommissionSession::finished);
+    QSignalSpy finished(&dialog->controller(), &CommissionController::finished);
     press("buttonApply");
-    QVERIFY(dialog->session().isRunning());
+    QVERIFY(dialog->controller().isRunning());
     QVERIFY(!in<QPushButton>("buttonApply")->isEnabled());
     QVERIFY(in<QPushButton>("buttonStop")->isEnabled());
     // The rows take no edits meanwhile.
@@ -597,7 +597,7 @@ void CommissionWindowLabTest::firmwareToEveryBoardKeepsTheWindowAnswering()
         longest = std::max(longest, now - last);
         last = now;
     });
-    QSignalSpy finished(&dialog->session(), &CommissionSession::finished);
+    QSignalSpy finished(&dialog->controller(), &CommissionController::finished);
     clock.start();
     ticks.start();
     press("buttonApply");

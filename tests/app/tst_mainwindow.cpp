@@ -7,7 +7,7 @@
 #include "editor/RecordDisplay.h"
 #include "editor/SettingsEditor.h"
 #include "protocol/Messages.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 #include "status/StatusWindow.h"
 
 #include <QAction>
@@ -701,7 +701,7 @@ void MainWindowTest::boxOpenedDuringTheDirectWaitHoldsTheStatusWindow()
             boxOpen = false;
         }
     };
-    m_services->statusShown = [&](StatusSession &) {
+    m_services->statusShown = [&](OperationStatus &) {
         statusAt = clock.elapsed();
         statusOverTheBox = boxOpen;
     };

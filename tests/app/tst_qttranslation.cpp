@@ -4,7 +4,7 @@
 #include "app/QtTranslation.h"
 #include "firmware/FirmwareFileDialog.h"
 #include "protocol/SessionState.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 #include "status/StatusWindow.h"
 
 #include <QAction>
@@ -72,7 +72,7 @@ void TestQtTranslation::standardTextsAreTranslated()
 void TestQtTranslation::toolTextsStay()
 {
     SessionState session;
-    StatusSession status(session);
+    OperationStatus status(session);
     StatusWindow window(status);
     QCOMPARE(window.windowTitle(), QStringLiteral("Status Window"));
     QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(),

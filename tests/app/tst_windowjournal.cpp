@@ -134,7 +134,7 @@ void WindowJournalTest::writeIsJournaledAroundItsRequest()
     child<QLineEdit>("txtPort")->setText(u"2468"_s);
     // When the status shows, SETT has gone out: the intent is in the journal, unfinished.
     QList<JournalEntry> atStatus;
-    m_services->statusShown = [&](StatusSession &) {
+    m_services->statusShown = [&](OperationStatus &) {
         atStatus = entries();
     };
     m_window->dispatch(QLatin1String(MainWindow::KeyWrite));

@@ -1,7 +1,7 @@
 // The commissioning window's decisions without a display or a socket: the table's
 // numbering and plan, an imported plan's hidden columns kept, and the dry run's row texts.
 
-#include "commission/CommissionSession.h"
+#include "commission/CommissionController.h"
 #include "commission/CommissionTable.h"
 #include "commission/PlanReader.h"
 #include "config/ConfigFile.h"
@@ -92,7 +92,7 @@ void TestCommissionTable::changeCountText()
 {
     QFETCH(int, changes);
     QFETCH(QString, text);
-    QCOMPARE(CommissionSession::changeCountText(changes), text);
+    QCOMPARE(CommissionController::changeCountText(changes), text);
 }
 
 void TestCommissionTable::numberingSkipsUncheckedRowsAndLocalAddresses()
@@ -245,7 +245,7 @@ void TestCommissionTable::dryRunTellsEachRow()
     ConfigLink link(state);
     CommissionTable table;
     table.setBoards(boards(5));
-    CommissionSession session(table, link);
+    CommissionController controller(table, link);
     const auto set = [&](int row, int column, const QString &text) {
         QVERIFY(table.setData(table.index(row, column), text));
     };
@@ -256,7 +256,7 @@ void TestCommissionTable::dryRunTellsEachRow()
     set(3, CommissionTable::NewIp, u"192.168.0.20"_s); // the same as row 0: refused
     // Row 4 keeps the shared factory address; unchecked, it holds it alone.
     table.setChecked(4, false);
-    session.verify();
+    controller.verify();
     const QStringList states = column(table, CommissionTable::State);
     QCOMPARE(states[0].left(15), u"O IP 192.168.0."_s);
     QCOMPARE(states[1], u"2 alterações"_s);
@@ -273,7 +273,7 @@ void TestCommissionTable::dryRunTellsEachRow()
     set(1, CommissionTable::Gateway, u"192.168.0.1"_s);
     set(2, CommissionTable::Subnet, u"255.255.255.0"_s);
     set(2, CommissionTable::NewIp, u"192.168.0.22"_s);
-    session.verify();
+    controller.verify();
     QCOMPARE(column(table, CommissionTable::State),
              (QStringList{u"1 alteração"_s, u"1 alteração"_s, u"1 alteração"_s, u"1 alteração"_s,
                           QString()}));
@@ -292,19 +292,19 @@ void TestCommissionTable::aMacOfManyBoardsIsRefused()
     QList<ListedBoard> list = boards(2);
     list[1].macBoards = 3;
     table.setBoards(list);
-    CommissionSession session(table, link);
+    CommissionController controller(table, link);
     QVERIFY(table.setData(table.index(0, CommissionTable::NewIp), u"192.168.0.20"_s));
     QVERIFY(table.setData(table.index(1, CommissionTable::NewIp), u"192.168.0.21"_s));
     const QString refused = u"MAC 02:00:0A:4D:00:11 informado por 3 Vorlanes"_s;
-    session.verify();
+    controller.verify();
     QCOMPARE(column(table, CommissionTable::State), (QStringList{u"1 alteração"_s, refused}));
     QVERIFY(table.index(1, CommissionTable::State).data(CommissionTable::WarningRole).toBool());
     QCOMPARE(table.row(1).details, QStringList{refused});
 
     // With only that row checked there is nothing to run.
     table.setChecked(0, false);
-    QVERIFY(!session.apply());
-    QVERIFY(!session.isRunning());
+    QVERIFY(!controller.apply());
+    QVERIFY(!controller.isRunning());
     QCOMPARE(table.row(1).state, refused);
 }
 

@@ -5,7 +5,7 @@
 #include "FakeBoardRows.h"
 #include "LabGuard.h"
 #include "discovery/BoardSearch.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -389,7 +389,7 @@ void TestSearchLab::directRequestThatCannotStart()
     bool opened = false;
     SearchBoards(tool.session, tool.discovery, tool.link, {true, address}, [&] {
         opened = true;
-        StatusSession status(tool.session);
+        OperationStatus status(tool.session);
         status.ShowMsg();
         static_cast<void>(QTest::qWaitFor([&] { return status.isFinished(); }, 3000));
         outcome = status.text();

@@ -19,8 +19,7 @@ namespace {
 // may be logged after the search has collected its reply, on a loaded machine.
 bool requestOtherThanSearch(const vorlane::test::SimLine &line)
 {
-    return line.value(u"event").toString() == u"recv" &&
-           line.value(u"tag").toString() != u"FIND";
+    return line.value(u"event").toString() == u"recv" && line.value(u"tag").toString() != u"FIND";
 }
 
 const QString FirstBoard = QStringLiteral("10.77.0.11");
@@ -118,9 +117,9 @@ void TestWriteSettings::searchBoards(int count)
 void TestWriteSettings::write()
 {
     // The status words the outcome after 1000 ms; Close follows, which sets the state to Idle.
-    m_f->services.statusShown = [this](StatusSession &status) {
+    m_f->services.statusShown = [this](OperationStatus &status) {
         ++m_windows;
-        connect(&status, &StatusSession::finishedChanged, &status, [this](bool finished) {
+        connect(&status, &OperationStatus::finishedChanged, &status, [this](bool finished) {
             if (finished)
                 m_stateAtClose = m_f->session.operationState;
         });

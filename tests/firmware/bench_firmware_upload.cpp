@@ -14,8 +14,8 @@
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
 #include "firmware/FirmwareSender.h"
+#include "status/OperationStatus.h"
 #include "status/Pacer.h"
-#include "status/StatusSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,10 +53,10 @@ int main(int argc, char *argv[])
     session.operationState = Uploading;
     session.firmwareFilePath = file.fileName();
     session.firmwareTargetAddress = board;
-    StatusSession status(session);
+    OperationStatus status(session);
     BlockingPacer pacer;
     FirmwareSender sender(status, pacer, session.firmwareFilePath);
-    QObject::connect(&status, &StatusSession::upConnected, &sender, &FirmwareSender::start);
+    QObject::connect(&status, &OperationStatus::upConnected, &sender, &FirmwareSender::start);
 
     QElapsedTimer clock;
     qint64 connectedAt = -1;

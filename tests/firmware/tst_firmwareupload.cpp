@@ -196,8 +196,8 @@ void TestFirmwareUpload::closeUnderTheRunningSenderStopsIt()
         qPrintable(sim.errorString()));
     // Press Close the moment the failure shows: inside the sender's own event processing.
     UploadFixture f;
-    f.services.statusShown = [](StatusSession &status) {
-        QObject::connect(&status, &StatusSession::finishedChanged, &status,
+    f.services.statusShown = [](OperationStatus &status) {
+        QObject::connect(&status, &OperationStatus::finishedChanged, &status,
                          [&status](bool finished) {
                              if (finished)
                                  status.cmdOK_Click();

@@ -37,7 +37,7 @@ private Q_SLOTS:
 void TestStatusWindow::controlsAndPlaces()
 {
     SessionState session;
-    StatusSession status(session);
+    OperationStatus status(session);
     StatusWindow window(status);
     QCOMPARE(window.objectName(), QStringLiteral("frmState"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Status Window"));
@@ -131,7 +131,7 @@ void TestStatusWindow::textsShowWhole()
     SessionState session;
     session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = std::int16_t(nextRowIndex);
-    StatusSession status(session);
+    OperationStatus status(session);
     StatusWindow window(status);
     QFont designFont = window.lblTxt()->font();
     designFont.setPointSizeF(14.25);
@@ -233,7 +233,7 @@ void TestStatusWindow::fitKeepsWrapsOrShrinks()
 void TestStatusWindow::barShowsScaledAndEmptyLengths()
 {
     SessionState session;
-    StatusSession status(session);
+    OperationStatus status(session);
     StatusWindow window(status);
     QProgressBar *bar = window.ProgressFile();
     window.status().setProgressRange(0xFFFFFFFFLL);
@@ -294,7 +294,7 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
         }
     });
     guard.start(5000);
-    StatusSession status(session);
+    OperationStatus status(session);
     status.ShowMsg();
     ShowMsgWindow(&owner, status);
     QVERIFY(guard.isActive());
@@ -333,7 +333,7 @@ void TestStatusWindow::runningSearchHasNoCloseButton()
         QCOMPARE(session.operationState, Searching);
         runningChecked = true;
     });
-    StatusSession status(session);
+    OperationStatus status(session);
     status.ShowMsg();
     ShowMsgWindow(&owner, status);
     QVERIFY(runningChecked);

@@ -77,7 +77,7 @@ std::optional<QString> FakeServices::chooseFirmwareFile()
     return answer;
 }
 
-void FakeServices::runStatusWindow(StatusSession &status, std::function<void()> closed)
+void FakeServices::runStatusWindow(OperationStatus &status, std::function<void()> closed)
 {
     note(QStringLiteral("status"));
     if (statusWindows) {
@@ -91,12 +91,13 @@ void FakeServices::runStatusWindow(StatusSession &status, std::function<void()> 
         statusShown(status);
     if (nonBlocking) {
         // Later, from the event loop: the command may be destroyed once it hears of it.
-        QObject::connect(&status, &StatusSession::unloaded, &status,
+        QObject::connect(&status, &OperationStatus::unloaded, &status,
                          [closed] { QTimer::singleShot(0, closed); });
         return;
     }
     EventWait unloaded;
-    unloaded.endWhen(&status, &StatusSession::unloaded, [&status] { return status.isUnloaded(); });
+    unloaded.endWhen(&status, &OperationStatus::unloaded,
+                     [&status] { return status.isUnloaded(); });
     unloaded.run();
     closed();
 }

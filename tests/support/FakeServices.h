@@ -24,7 +24,7 @@ public:
     void focusAddressBox(AddressBox box) override;
     void sendEcho(const QString &address, std::function<void(std::int32_t)> answered) override;
     std::optional<QString> chooseFirmwareFile() override;
-    void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
+    void runStatusWindow(OperationStatus &status, std::function<void()> closed) override;
     // The main window's failure box for a message that could not be read.
     void showReplyFailure(const QString &description);
 
@@ -38,7 +38,7 @@ public:
     // When set, the status goes to these services (unrecorded), after "status" is noted.
     StatusDisplay *statusWindows = nullptr;
     // Called with the status as it goes on show, before it is run (here or by statusWindows).
-    std::function<void(StatusSession &)> statusShown;
+    std::function<void(OperationStatus &)> statusShown;
     // Called for every focus request.
     std::function<void(AddressBox)> focus;
     // Called with every entry of events as it is noted.

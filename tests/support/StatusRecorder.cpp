@@ -10,7 +10,7 @@ StatusRecorder::StatusRecorder(int settleMs, int boundMs)
     , m_boundMs(boundMs)
 {}
 
-void StatusRecorder::attach(StatusSession &status, std::function<void()> pressClose)
+void StatusRecorder::attach(OperationStatus &status, std::function<void()> pressClose)
 {
     run.opened = true;
     auto clock = std::make_shared<QElapsedTimer>();
@@ -18,14 +18,14 @@ void StatusRecorder::attach(StatusSession &status, std::function<void()> pressCl
     clock->start();
     run.texts.append(status.text());
     run.textTimes.append(0);
-    QObject::connect(&status, &StatusSession::textChanged, &status,
+    QObject::connect(&status, &OperationStatus::textChanged, &status,
                      [this, clock](const QString &text) {
                          run.texts.append(text);
                          run.textTimes.append(clock->elapsed());
                      });
-    QObject::connect(&status, &StatusSession::progressChanged, &status,
+    QObject::connect(&status, &OperationStatus::progressChanged, &status,
                      [this, clock](qint64 value, qint64 maximum) {
-                         if (maximum == StatusSession::ProgressSteps)
+                         if (maximum == OperationStatus::ProgressSteps)
                              return;
                          run.senderBarMaximum = maximum;
                          if (value > 0) {

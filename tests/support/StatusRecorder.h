@@ -4,7 +4,7 @@
 // stood for a while, so that the command that runs it can end. A run that never reaches an
 // outcome is ended by force after a bound, and says so in timedOut.
 
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -34,7 +34,7 @@ public:
     StatusRecorder(int settleMs, int boundMs);
 
     // Starts recording status, which is on show; pressClose presses its Close button.
-    void attach(StatusSession &status, std::function<void()> pressClose);
+    void attach(OperationStatus &status, std::function<void()> pressClose);
 
     StatusRun run;
 

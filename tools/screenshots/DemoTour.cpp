@@ -46,7 +46,7 @@ public:
     }
     void focusAddressBox(AddressBox box) override { m_window.focusAddressBox(box); }
     std::optional<QString> chooseFirmwareFile() override { return firmwarePath; }
-    void runStatusWindow(StatusSession &status, std::function<void()> closed) override
+    void runStatusWindow(OperationStatus &status, std::function<void()> closed) override
     {
         QElapsedTimer clock;
         clock.start();
@@ -119,7 +119,7 @@ QStringList column(const CommissionTable &table, int column)
 // Runs the checked rows of the commissioning window to their end.
 bool runCommission(CommissionDialog &dialog)
 {
-    QSignalSpy finished(&dialog.session(), &CommissionSession::finished);
+    QSignalSpy finished(&dialog.session(), &CommissionController::finished);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("buttonApply")),
                       Qt::LeftButton);
     return finished.wait(120000);

@@ -2,7 +2,7 @@
 
 #include "protocol/Messages.h"
 #include "status/CommandServices.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QPointer>
 
@@ -46,7 +46,7 @@ void WriteSettings::start()
         finish(Result::NotSent);
         return;
     }
-    m_status = std::make_unique<StatusSession>(m_session);
+    m_status = std::make_unique<OperationStatus>(m_session);
     m_status->ShowMsg();
     QPointer<WriteSettings> self(this);
     m_services.display.runStatusWindow(*m_status, [self] {

@@ -10,7 +10,7 @@
 
 namespace vorlane {
 
-class StatusSession;
+class OperationStatus;
 
 // The write command "Gravar". Nothing without a selected board; otherwise the settings
 // are read and checked, the current record replaced only when every check has passed
@@ -60,7 +60,7 @@ private:
     SettingsSource &m_source;
     ConfigLink &m_link;
     CommandServices m_services;
-    std::unique_ptr<StatusSession> m_status;
+    std::unique_ptr<OperationStatus> m_status;
     Result m_result = Result::Running;
     QString m_outcome;
 };

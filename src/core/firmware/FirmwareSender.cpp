@@ -2,8 +2,8 @@
 
 #include "FirmwareChecks.h"
 #include "protocol/Messages.h"
+#include "status/OperationStatus.h"
 #include "status/Pacer.h"
-#include "status/StatusSession.h"
 
 #include <QFile>
 #include <algorithm>
@@ -29,7 +29,7 @@ bool peerHasClosed(const QTcpSocket &socket)
 
 } // namespace
 
-FirmwareSender::FirmwareSender(StatusSession &status, Pacer &pacer, const QString &filePath,
+FirmwareSender::FirmwareSender(OperationStatus &status, Pacer &pacer, const QString &filePath,
                                std::optional<QByteArray> image, QObject *parent)
     : QObject(parent)
     , m_status(&status)

@@ -9,13 +9,13 @@
 namespace vorlane {
 
 class Pacer;
-class StatusSession;
+class OperationStatus;
 
-// Streams the firmware over the status session's connection once it is made: the
+// Streams the firmware over the operation status's connection once it is made: the
 // length prefix, a 300 ms pause, then chunks of 1024 bytes with a 600 ms pause after each,
 // moving the progress bar. The pacer lets events run after every send, so the board's
 // close, a connection error or the Close button can come in between: the sender notices
-// them at its next step. It never outlives the status session's operation: once that is
+// them at its next step. It never outlives the operation status's operation: once that is
 // unloaded (or destroyed), it stops without touching anything. The file is read whole when
 // the stream begins, unless the caller gives the image it read already (one image for many
 // boards).
@@ -27,7 +27,7 @@ class FirmwareSender : public QObject
     Q_OBJECT
 
 public:
-    FirmwareSender(StatusSession &status, Pacer &pacer, const QString &filePath,
+    FirmwareSender(OperationStatus &status, Pacer &pacer, const QString &filePath,
                    std::optional<QByteArray> image = std::nullopt, QObject *parent = nullptr);
 
     void start();
@@ -58,7 +58,7 @@ private:
     void stop();
     unsigned long failurePath();
 
-    QPointer<StatusSession> m_status;
+    QPointer<OperationStatus> m_status;
     Pacer &m_pacer;
     QString m_filePath;
     std::optional<QByteArray> m_image;

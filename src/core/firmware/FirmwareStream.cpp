@@ -2,7 +2,7 @@
 
 #include "FirmwareChecks.h"
 #include "FirmwareSender.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QSignalBlocker>
 #include <algorithm>
@@ -15,7 +15,7 @@ FirmwareStream::FirmwareStream(QObject *parent)
     m_pause.setSingleShot(true);
     m_pause.setTimerType(Qt::PreciseTimer);
     m_endWait.setSingleShot(true);
-    m_endWait.setInterval(StatusSession::StreamEndWaitMs);
+    m_endWait.setInterval(OperationStatus::StreamEndWaitMs);
     connect(&m_pause, &QTimer::timeout, this, &FirmwareStream::sendNext);
     connect(&m_endWait, &QTimer::timeout, this, [this] { finish(Result::Done); });
     connect(&m_socket, &QTcpSocket::connected, this, &FirmwareStream::connected);

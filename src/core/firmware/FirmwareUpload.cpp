@@ -6,7 +6,7 @@
 #include "ping/IcmpEcho.h"
 #include "protocol/Messages.h"
 #include "status/CommandServices.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -156,10 +156,10 @@ void UploadFirmware::pauseBeforeStatus()
 
 void UploadFirmware::openStatus()
 {
-    m_status = std::make_unique<StatusSession>(m_session);
+    m_status = std::make_unique<OperationStatus>(m_session);
     m_sender = std::make_unique<FirmwareSender>(*m_status, m_services.pacer,
                                                 m_session.firmwareFilePath, m_image);
-    connect(m_status.get(), &StatusSession::upConnected, m_sender.get(), &FirmwareSender::start);
+    connect(m_status.get(), &OperationStatus::upConnected, m_sender.get(), &FirmwareSender::start);
     m_status->ShowMsg();
     QPointer<UploadFirmware> self(this);
     m_services.display.runStatusWindow(*m_status, [self] {

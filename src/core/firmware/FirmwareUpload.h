@@ -16,7 +16,7 @@
 namespace vorlane {
 
 class FirmwareSender;
-class StatusSession;
+class OperationStatus;
 
 // What the firmware command reads from the front end: chkDirect, txtDirectIP and txtIP.
 struct UploadRequest
@@ -73,7 +73,7 @@ public:
     Result result() const { return m_result; }
     QString outcomeText() const { return m_outcome; }
     // The status while the upload runs it (for a front end's progress), else null.
-    StatusSession *status() const { return m_status.get(); }
+    OperationStatus *status() const { return m_status.get(); }
 
     static constexpr int DirectRequestWaitMs = 5000;
     static constexpr unsigned long DirectPauseMs = 3000;
@@ -102,7 +102,7 @@ private:
     EventWait m_directRequest;
     QTimer m_directWait;
     QMetaObject::Connection m_sentConnection;
-    std::unique_ptr<StatusSession> m_status;
+    std::unique_ptr<OperationStatus> m_status;
     std::unique_ptr<FirmwareSender> m_sender;
     Result m_result = Result::Running;
     QString m_outcome;

@@ -1,15 +1,15 @@
 #include "StatusDisplay.h"
 
-#include "StatusSession.h"
+#include "OperationStatus.h"
 
 #include <QPointer>
 #include <QTimer>
 
 namespace vorlane {
 
-void HeadlessStatusDisplay::runStatusWindow(StatusSession &status, std::function<void()> closed)
+void HeadlessStatusDisplay::runStatusWindow(OperationStatus &status, std::function<void()> closed)
 {
-    QPointer<StatusSession> watched(&status);
+    QPointer<OperationStatus> watched(&status);
     const auto closeWhenFinished = [watched, closed](bool finished) {
         if (!finished)
             return;
@@ -21,7 +21,7 @@ void HeadlessStatusDisplay::runStatusWindow(StatusSession &status, std::function
             closed();
         });
     };
-    QObject::connect(&status, &StatusSession::finishedChanged, &status, closeWhenFinished);
+    QObject::connect(&status, &OperationStatus::finishedChanged, &status, closeWhenFinished);
     if (status.isFinished())
         closeWhenFinished(true);
 }

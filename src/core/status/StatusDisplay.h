@@ -4,7 +4,7 @@
 
 namespace vorlane {
 
-class StatusSession;
+class OperationStatus;
 
 // Shows a board operation until it is over. The status has been loaded and has begun to show
 // its operation (ShowMsg). Once the user has pressed Close and the status has unloaded,
@@ -13,7 +13,7 @@ class StatusDisplay
 {
 public:
     virtual ~StatusDisplay() = default;
-    virtual void runStatusWindow(StatusSession &status, std::function<void()> closed) = 0;
+    virtual void runStatusWindow(OperationStatus &status, std::function<void()> closed) = 0;
 };
 
 // The display of a front end without windows: it watches the status, presses Close itself
@@ -22,7 +22,7 @@ public:
 class HeadlessStatusDisplay : public StatusDisplay
 {
 public:
-    void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
+    void runStatusWindow(OperationStatus &status, std::function<void()> closed) override;
 };
 
 } // namespace vorlane

@@ -43,8 +43,8 @@ void CommissionLauncher::open()
     if (m_fileDialogs)
         dialog->setFileDialogs(*m_fileDialogs);
     if (m_settings)
-        dialog->session().setEngineSettings(*m_settings);
-    dialog->session().setJournal(&m_parts.journal.recorder(), [this](const QString &mac) {
+        dialog->controller().setEngineSettings(*m_settings);
+    dialog->controller().setJournal(&m_parts.journal.recorder(), [this](const QString &mac) {
         return adapterText(m_parts.discovery.origin(mac));
     });
     QObject::connect(dialog, &QDialog::finished, dialog, [this] { closed(); });
@@ -56,7 +56,7 @@ void CommissionLauncher::closed()
 {
     if (!m_dialog)
         return;
-    const QHash<QString, BoardConfig> confirmed = m_dialog->session().confirmed();
+    const QHash<QString, BoardConfig> confirmed = m_dialog->controller().confirmed();
     m_dialog = nullptr;
     // The window has closed: only now may a box about the journal appear.
     if (const auto problem = m_parts.journal.takeProblemMessage())

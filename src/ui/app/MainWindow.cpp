@@ -24,7 +24,7 @@
 #include "journal/JournalAccess.h"
 #include "ping/PingWindow.h"
 #include "status/EventWait.h"
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
@@ -363,7 +363,7 @@ void MainWindow::dispatch(const QString &key)
 void MainWindow::SearchBoards()
 {
     vorlane::SearchBoards(m_session, *m_discovery, m_link, m_editor->route(), [this] {
-        StatusSession status(m_session);
+        OperationStatus status(m_session);
         status.ShowMsg();
         services().display.runStatusWindow(status, [] {});
     });

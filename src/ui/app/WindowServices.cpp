@@ -38,7 +38,7 @@ std::optional<QString> WindowServices::chooseFirmwareFile()
     return vorlane::chooseFirmwareFile(&m_owner);
 }
 
-void WindowServices::runStatusWindow(StatusSession &status, std::function<void()> closed)
+void WindowServices::runStatusWindow(OperationStatus &status, std::function<void()> closed)
 {
     ShowMsgWindow(&m_owner, status);
     closed();

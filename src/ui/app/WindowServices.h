@@ -21,7 +21,7 @@ public:
     void showInfo(const QString &prompt) override;
     void focusAddressBox(AddressBox box) override;
     std::optional<QString> chooseFirmwareFile() override;
-    void runStatusWindow(StatusSession &status, std::function<void()> closed) override;
+    void runStatusWindow(OperationStatus &status, std::function<void()> closed) override;
 
     // A message that could not be read or split: its description, in the failure box.
     void showReplyFailure(const QString &description);

@@ -35,7 +35,7 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
     ui->setupUi(this);
     setModal(true);
     m_table.setBoards(boards);
-    m_session = std::make_unique<CommissionSession>(m_table, link);
+    m_controller = std::make_unique<CommissionController>(m_table, link);
     QTableView *view = ui->tableBoards;
     view->setModel(&m_table);
     view->setItemDelegate(new CommissionDelegate(view));
@@ -96,12 +96,13 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
             [this] { chooseFile(CommissionTable::Template, -1); });
     connect(ui->buttonFirmware, &QPushButton::clicked, this,
             [this] { chooseFile(CommissionTable::Firmware, -1); });
-    connect(ui->buttonVerify, &QPushButton::clicked, this, [this] { m_session->verify(); });
+    connect(ui->buttonVerify, &QPushButton::clicked, this, [this] { m_controller->verify(); });
     connect(ui->buttonApply, &QPushButton::clicked, this, &CommissionDialog::apply);
-    connect(ui->buttonStop, &QPushButton::clicked, this, [this] { m_session->stop(); });
+    connect(ui->buttonStop, &QPushButton::clicked, this, [this] { m_controller->stop(); });
     connect(ui->buttonReport, &QPushButton::clicked, this, &CommissionDialog::saveReport);
     connect(ui->buttonClose, &QPushButton::clicked, this, &CommissionDialog::reject);
-    connect(m_session.get(), &CommissionSession::finished, this, &CommissionDialog::runFinished);
+    connect(m_controller.get(), &CommissionController::finished, this,
+            &CommissionDialog::runFinished);
     updateButtons();
     showDetails();
 }
@@ -111,12 +112,12 @@ CommissionDialog::~CommissionDialog() = default;
 void CommissionDialog::setLocalAddresses(const QList<QHostAddress> &addresses)
 {
     m_local = addresses;
-    m_session->setLocalAddresses(addresses);
+    m_controller->setLocalAddresses(addresses);
 }
 
 bool CommissionDialog::refuseWhileRunning()
 {
-    if (!m_session->isRunning())
+    if (!m_controller->isRunning())
         return false;
     m_prompts.showInfo(QStringLiteral("Aguarde o fim da operação ou use Parar."));
     return true;
@@ -166,7 +167,7 @@ bool CommissionDialog::eventFilter(QObject *watched, QEvent *event)
     // Space toggles the check box of the current row, whatever cell is current. An open
     // editor has the keys itself.
     if (watched == ui->tableBoards && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && !m_session->isRunning()) {
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && !m_controller->isRunning()) {
         const QModelIndex current = ui->tableBoards->currentIndex();
         if (current.isValid()) {
             m_table.setChecked(current.row(), !m_table.row(current.row()).checked);
@@ -178,12 +179,12 @@ bool CommissionDialog::eventFilter(QObject *watched, QEvent *event)
 
 void CommissionDialog::updateButtons()
 {
-    const bool running = m_session->isRunning();
+    const bool running = m_controller->isRunning();
     for (QPushButton *button :
          {ui->buttonImportPlan, ui->buttonExportPlan, ui->buttonNumber, ui->buttonTemplate,
           ui->buttonFirmware, ui->buttonVerify, ui->buttonApply})
         button->setEnabled(!running);
-    ui->buttonReport->setEnabled(!running && !m_session->reportRows().isEmpty());
+    ui->buttonReport->setEnabled(!running && !m_controller->reportRows().isEmpty());
     ui->buttonStop->setEnabled(running);
     ui->tableBoards->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
                                              : QAbstractItemView::DoubleClicked |
@@ -201,7 +202,7 @@ void CommissionDialog::showDetails()
 
 void CommissionDialog::chooseFile(CommissionTable::Column column, int row)
 {
-    if (m_session->isRunning())
+    if (m_controller->isRunning())
         return;
     const auto &choose =
         column == CommissionTable::Template ? m_dialogs.chooseTemplate : m_dialogs.chooseFirmware;
@@ -268,10 +269,10 @@ void CommissionDialog::saveReport()
     if (path.isEmpty())
         return;
     QString error;
-    const bool saved =
-        path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
-            ? saveCommissionPdf(path, m_session->reportRows(), m_session->reportTotals(), &error)
-            : saveCommissionReport(path, m_session->reportRows(), &error);
+    const bool saved = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                           ? saveCommissionPdf(path, m_controller->reportRows(),
+                                               m_controller->reportTotals(), &error)
+                           : saveCommissionReport(path, m_controller->reportRows(), &error);
     if (!saved)
         m_prompts.showInfo(QStringLiteral("Não foi possível gravar %1: %2")
                                .arg(QDir::toNativeSeparators(path), error));
@@ -280,13 +281,13 @@ void CommissionDialog::saveReport()
 void CommissionDialog::apply()
 {
     ui->labelSummary->clear();
-    if (m_session->apply())
+    if (m_controller->apply())
         updateButtons();
 }
 
 void CommissionDialog::runFinished()
 {
-    ui->labelSummary->setText(m_session->summary());
+    ui->labelSummary->setText(m_controller->summary());
     updateButtons();
     // Screen readers hear the summary when the run ends: the label is named by its text.
     QAccessibleEvent event(ui->labelSummary, QAccessible::Alert);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommissionFileDialogs.h"
-#include "commission/CommissionSession.h"
+#include "commission/CommissionController.h"
 #include "commission/CommissionTable.h"
 
 #include <QDialog>
@@ -18,7 +18,7 @@ class Prompts;
 
 // "Comissionamento": the boards of the last search as a table, a plan filled in place or
 // imported, its dry run and its run through the engine, and the report. A thin front end
-// of CommissionTable and CommissionSession.
+// of CommissionTable and CommissionController.
 class CommissionDialog : public QDialog
 {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     void setLocalAddresses(const QList<QHostAddress> &addresses);
 
     CommissionTable &table() { return m_table; }
-    CommissionSession &session() { return *m_session; }
+    CommissionController &controller() { return *m_controller; }
 
     // Escape and "Fechar": refused while a step runs.
     void reject() override;
@@ -57,7 +57,7 @@ private:
 
     std::unique_ptr<Ui::CommissionDialog> ui;
     CommissionTable m_table;
-    std::unique_ptr<CommissionSession> m_session;
+    std::unique_ptr<CommissionController> m_controller;
     Prompts &m_prompts;
     CommissionFileDialogs m_dialogs = CommissionFileDialogs::standard();
     QList<QHostAddress> m_local;

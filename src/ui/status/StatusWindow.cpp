@@ -9,7 +9,7 @@
 #include <QPalette>
 
 namespace vorlane {
-StatusWindow::StatusWindow(StatusSession &status, QWidget *owner)
+StatusWindow::StatusWindow(OperationStatus &status, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , ui(std::make_unique<Ui::StatusWindow>())
     , m_status(status)
@@ -30,17 +30,17 @@ StatusWindow::StatusWindow(StatusSession &status, QWidget *owner)
     showFinished(m_status.isFinished());
     showProgress(m_status.progressValue(), m_status.progressMaximum());
 
-    connect(&m_status, &StatusSession::textChanged, this, &StatusWindow::showText);
+    connect(&m_status, &OperationStatus::textChanged, this, &StatusWindow::showText);
     // Screen readers hear each outcome as it comes, not the working texts, which may change
     // while an outcome is still on show; it is told before Close takes the focus.
-    connect(&m_status, &StatusSession::finishedChanged, this, [this](bool finished) {
+    connect(&m_status, &OperationStatus::finishedChanged, this, [this](bool finished) {
         if (finished)
             announceOutcome(*ui->lblTxt, *ui->cmdOK);
     });
-    connect(&m_status, &StatusSession::finishedChanged, this, &StatusWindow::showFinished);
-    connect(&m_status, &StatusSession::progressChanged, this, &StatusWindow::showProgress);
-    connect(ui->cmdOK, &QPushButton::clicked, &m_status, &StatusSession::cmdOK_Click);
-    connect(&m_status, &StatusSession::unloaded, this, [this] {
+    connect(&m_status, &OperationStatus::finishedChanged, this, &StatusWindow::showFinished);
+    connect(&m_status, &OperationStatus::progressChanged, this, &StatusWindow::showProgress);
+    connect(ui->cmdOK, &QPushButton::clicked, &m_status, &OperationStatus::cmdOK_Click);
+    connect(&m_status, &OperationStatus::unloaded, this, [this] {
         m_unloading = true;
         done(QDialog::Accepted);
     });
@@ -106,7 +106,7 @@ void StatusWindow::showFinished(bool finished)
         ui->cmdOK->setFocus();
 }
 
-void ShowMsgWindow(QWidget *owner, StatusSession &status)
+void ShowMsgWindow(QWidget *owner, OperationStatus &status)
 {
     if (owner)
         owner->setEnabled(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status/StatusSession.h"
+#include "status/OperationStatus.h"
 
 #include <QDialog>
 #include <QFont>
@@ -17,18 +17,18 @@ class QPushButton;
 
 namespace vorlane {
 
-// The status window frmState: a thin view over a StatusSession, which outlives it. Its Close button
-// is the only way out; Escape, the window manager's close and Alt+F4 are ignored, since every end
-// of an operation must set the operation state back to Idle.
+// The status window frmState: a thin view over a OperationStatus, which outlives it. Its Close
+// button is the only way out; Escape, the window manager's close and Alt+F4 are ignored, since
+// every end of an operation must set the operation state back to Idle.
 class StatusWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit StatusWindow(StatusSession &status, QWidget *owner = nullptr);
+    explicit StatusWindow(OperationStatus &status, QWidget *owner = nullptr);
     ~StatusWindow() override;
 
-    StatusSession &status() { return m_status; }
+    OperationStatus &status() { return m_status; }
     QLabel *lblTxt() const;
     QPushButton *cmdOK() const;
     QWidget *frameProgress() const;
@@ -45,7 +45,7 @@ private:
     void showFinished(bool finished);
 
     std::unique_ptr<Ui::StatusWindow> ui;
-    StatusSession &m_status;
+    OperationStatus &m_status;
     // lblTxt's own font, from which each text is fitted.
     QFont m_textFont;
     bool m_unloading = false;
@@ -54,6 +54,6 @@ private:
 // Runs a board operation's status window over a loaded status that has begun to show its
 // operation (ShowMsg): disables the owner, shows the window modally centred on the owner
 // and, once the user has pressed Close, enables the owner again.
-void ShowMsgWindow(QWidget *owner, StatusSession &status);
+void ShowMsgWindow(QWidget *owner, OperationStatus &status);
 
 } // namespace vorlane

@@ -16,18 +16,18 @@ namespace vorlane {
 // its outcome, the progress bar's range and value, whether the Close button (cmdOK) or the
 // progress panel is on show, the three timers and the firmware connection winsockUP.
 // The window binds its controls to the signals; tests and the command line drive it
-// headless. It holds no global state: every upload has a session of its own.
+// headless. It holds no global state: every upload has an operation status of its own.
 //
 // Lifecycle: constructing it is the window's load; cmdOK_Click ends the operation and
 // unloads it (timers stop, winsockUP closes, unloaded() is emitted). Nothing reacts to an
 // event after the unload; the owner destroys the object once the modal display is over.
-class StatusSession : public QObject
+class OperationStatus : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit StatusSession(SessionState &session, QObject *parent = nullptr);
-    ~StatusSession() override;
+    explicit OperationStatus(SessionState &session, QObject *parent = nullptr);
+    ~OperationStatus() override;
 
     // Starts showing the operation that the operation state names.
     void ShowMsg();

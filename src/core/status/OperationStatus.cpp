@@ -1,4 +1,4 @@
-#include "StatusSession.h"
+#include "OperationStatus.h"
 
 #include "protocol/Messages.h"
 
@@ -8,26 +8,26 @@
 
 namespace vorlane {
 
-StatusSession::StatusSession(SessionState &session, QObject *parent)
+OperationStatus::OperationStatus(SessionState &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_text(StatusText::design())
 {
-    connect(&Timer1, &IntervalTimer::timeout, this, &StatusSession::Timer1_Timer);
-    connect(&Timer2, &IntervalTimer::timeout, this, &StatusSession::Timer2_Timer);
-    connect(&Timer3, &IntervalTimer::timeout, this, &StatusSession::Timer3_Timer);
-    connect(&winsockUP, &QTcpSocket::connected, this, &StatusSession::winsockUP_Connect);
-    connect(&winsockUP, &QTcpSocket::disconnected, this, &StatusSession::winsockUP_Close);
-    connect(&winsockUP, &QTcpSocket::errorOccurred, this, &StatusSession::onUpError);
+    connect(&Timer1, &IntervalTimer::timeout, this, &OperationStatus::Timer1_Timer);
+    connect(&Timer2, &IntervalTimer::timeout, this, &OperationStatus::Timer2_Timer);
+    connect(&Timer3, &IntervalTimer::timeout, this, &OperationStatus::Timer3_Timer);
+    connect(&winsockUP, &QTcpSocket::connected, this, &OperationStatus::winsockUP_Connect);
+    connect(&winsockUP, &QTcpSocket::disconnected, this, &OperationStatus::winsockUP_Close);
+    connect(&winsockUP, &QTcpSocket::errorOccurred, this, &OperationStatus::onUpError);
     Load();
 }
 
-StatusSession::~StatusSession()
+OperationStatus::~OperationStatus()
 {
     closeUp();
 }
 
-void StatusSession::Load()
+void OperationStatus::Load()
 {
     setFinished(false);
     ten = 0;
@@ -41,7 +41,7 @@ void StatusSession::Load()
     sockerr_en = false;
 }
 
-void StatusSession::ShowMsg()
+void OperationStatus::ShowMsg()
 {
     if (m_unloaded)
         return;
@@ -81,7 +81,7 @@ void StatusSession::ShowMsg()
     Timer2.setEnabled(true);
 }
 
-void StatusSession::CloseWindow()
+void OperationStatus::CloseWindow()
 {
     if (m_unloaded)
         return;
@@ -92,7 +92,7 @@ void StatusSession::CloseWindow()
     setFinished(true);
 }
 
-void StatusSession::cmdOK_Click()
+void OperationStatus::cmdOK_Click()
 {
     if (m_unloaded || !m_finished)
         return;
@@ -105,7 +105,7 @@ void StatusSession::cmdOK_Click()
     Q_EMIT unloaded();
 }
 
-void StatusSession::Timer1_Timer()
+void OperationStatus::Timer1_Timer()
 {
     if (m_unloaded)
         return;
@@ -114,7 +114,7 @@ void StatusSession::Timer1_Timer()
     CloseWindow();
 }
 
-void StatusSession::Timer2_Timer()
+void OperationStatus::Timer2_Timer()
 {
     if (m_unloaded)
         return;
@@ -127,21 +127,21 @@ void StatusSession::Timer2_Timer()
     setProgressValue(ten);
 }
 
-void StatusSession::Timer3_Timer()
+void OperationStatus::Timer3_Timer()
 {
     if (m_unloaded)
         return;
     endOfStream();
 }
 
-void StatusSession::winsockUP_Connect()
+void OperationStatus::winsockUP_Connect()
 {
     if (m_unloaded)
         return;
     Q_EMIT upConnected();
 }
 
-void StatusSession::winsockUP_Close()
+void OperationStatus::winsockUP_Close()
 {
     if (m_unloaded)
         return;
@@ -155,7 +155,7 @@ void StatusSession::winsockUP_Close()
     endOfStream();
 }
 
-void StatusSession::winsockUP_Error()
+void OperationStatus::winsockUP_Error()
 {
     if (m_unloaded || !sockerr_en)
         return;
@@ -163,7 +163,7 @@ void StatusSession::winsockUP_Error()
     CloseWindow();
 }
 
-void StatusSession::onUpError(QAbstractSocket::SocketError error)
+void OperationStatus::onUpError(QAbstractSocket::SocketError error)
 {
     // The board's close shows up as this error too; disconnected() carries it.
     if (error == QAbstractSocket::RemoteHostClosedError)
@@ -171,7 +171,7 @@ void StatusSession::onUpError(QAbstractSocket::SocketError error)
     winsockUP_Error();
 }
 
-void StatusSession::endOfStream()
+void OperationStatus::endOfStream()
 {
     Timer3.setEnabled(false);
     closeUp();
@@ -179,7 +179,7 @@ void StatusSession::endOfStream()
     ShowMsg();
 }
 
-void StatusSession::closeUp()
+void OperationStatus::closeUp()
 {
     // Our own close is no event of the board's: keep it from reaching the handlers.
     const QSignalBlocker blocker(&winsockUP);
@@ -189,14 +189,14 @@ void StatusSession::closeUp()
         winsockUP.abort();
 }
 
-void StatusSession::setProgressRange(qint64 maximum)
+void OperationStatus::setProgressRange(qint64 maximum)
 {
     m_progressMaximum = std::max<qint64>(maximum, 0);
     m_progressValue = 0;
     Q_EMIT progressChanged(m_progressValue, m_progressMaximum);
 }
 
-void StatusSession::setProgressValue(qint64 value)
+void OperationStatus::setProgressValue(qint64 value)
 {
     if (value < 0 || value > m_progressMaximum)
         return;
@@ -204,12 +204,12 @@ void StatusSession::setProgressValue(qint64 value)
     Q_EMIT progressChanged(m_progressValue, m_progressMaximum);
 }
 
-void StatusSession::fileHandedOver()
+void OperationStatus::fileHandedOver()
 {
     sockerr_en = false;
 }
 
-void StatusSession::senderFinished()
+void OperationStatus::senderFinished()
 {
     if (m_unloaded)
         return;
@@ -217,7 +217,7 @@ void StatusSession::senderFinished()
     Timer3.setEnabled(true);
 }
 
-void StatusSession::setText(const QString &text)
+void OperationStatus::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -225,7 +225,7 @@ void StatusSession::setText(const QString &text)
     Q_EMIT textChanged(m_text);
 }
 
-void StatusSession::setFinished(bool finished)
+void OperationStatus::setFinished(bool finished)
 {
     if (finished == m_finished)
         return;
@@ -233,7 +233,7 @@ void StatusSession::setFinished(bool finished)
     Q_EMIT finishedChanged(m_finished);
 }
 
-void StatusSession::resetProgress()
+void OperationStatus::resetProgress()
 {
     setProgressRange(ProgressSteps);
 }

@@ -3,8 +3,8 @@
 #include "protocol/Messages.h"
 #include "protocol/ReplyRecognizer.h"
 #include "status/IntervalTimer.h"
+#include "status/OperationStatus.h"
 #include "status/ProgressScale.h"
-#include "status/StatusSession.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -13,7 +13,7 @@
 
 using namespace vorlane;
 
-class TestStatusSession : public QObject
+class TestOperationStatus : public QObject
 {
     Q_OBJECT
 
@@ -37,11 +37,11 @@ private Q_SLOTS:
     void barScaling();
 };
 
-void TestStatusSession::loadResetsEverything()
+void TestOperationStatus::loadResetsEverything()
 {
     SessionState session;
     session.operationState = Searching;
-    StatusSession status(session);
+    OperationStatus status(session);
     QCOMPARE(status.text(), QStringLiteral("Waiting ..."));
     QVERIFY(!status.isFinished());
     QCOMPARE(status.progressMaximum(), 10);
@@ -57,7 +57,7 @@ void TestStatusSession::loadResetsEverything()
     QCOMPARE(session.operationState, Searching);
 }
 
-void TestStatusSession::showMsgByState_data()
+void TestOperationStatus::showMsgByState_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("text");
@@ -72,7 +72,7 @@ void TestStatusSession::showMsgByState_data()
     QTest::newRow("UploadDone") << int(UploadDone) << "Aguardando ..." << false << 100 << 10;
 }
 
-void TestStatusSession::showMsgByState()
+void TestOperationStatus::showMsgByState()
 {
     QFETCH(int, state);
     QFETCH(QString, text);
@@ -83,8 +83,8 @@ void TestStatusSession::showMsgByState()
     SessionState session;
     session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = 1;
-    StatusSession status(session);
-    QSignalSpy finishedSpy(&status, &StatusSession::finishedChanged);
+    OperationStatus status(session);
+    QSignalSpy finishedSpy(&status, &OperationStatus::finishedChanged);
     status.ShowMsg();
 
     QCOMPARE(status.text(), text);
@@ -101,7 +101,7 @@ void TestStatusSession::showMsgByState()
     QCOMPARE(finishedSpy.count(), finished ? 1 : 0);
 }
 
-void TestStatusSession::outcomeText_data()
+void TestOperationStatus::outcomeText_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("nextRowIndex");
@@ -118,7 +118,7 @@ void TestStatusSession::outcomeText_data()
     QTest::newRow("never stored") << 9 << 1 << "Estado inválido";
 }
 
-void TestStatusSession::outcomeText()
+void TestOperationStatus::outcomeText()
 {
     QFETCH(int, state);
     QFETCH(int, nextRowIndex);
@@ -126,7 +126,7 @@ void TestStatusSession::outcomeText()
 
     SessionState session;
     session.operationState = Searching;
-    StatusSession status(session);
+    OperationStatus status(session);
     status.ShowMsg();
     QVERIFY(status.timer1().isRunning());
 
@@ -140,11 +140,11 @@ void TestStatusSession::outcomeText()
     QCOMPARE(session.operationState, state);
 }
 
-void TestStatusSession::timer2StepsAndStaysFull()
+void TestOperationStatus::timer2StepsAndStaysFull()
 {
     SessionState session;
     session.operationState = Writing;
-    StatusSession status(session);
+    OperationStatus status(session);
     status.ShowMsg();
     QList<qint64> values;
     for (int tick = 0; tick < 13; ++tick) {
@@ -156,7 +156,7 @@ void TestStatusSession::timer2StepsAndStaysFull()
     QCOMPARE(status.progressMaximum(), 10);
 }
 
-void TestStatusSession::outcomeIsWordedAfterTheInterval_data()
+void TestOperationStatus::outcomeIsWordedAfterTheInterval_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("intervalMs");
@@ -167,7 +167,7 @@ void TestStatusSession::outcomeIsWordedAfterTheInterval_data()
     QTest::newRow("upload done") << int(UploadDone) << 100 << "Carregamento de firmware completo";
 }
 
-void TestStatusSession::outcomeIsWordedAfterTheInterval()
+void TestOperationStatus::outcomeIsWordedAfterTheInterval()
 {
     QFETCH(int, state);
     QFETCH(int, intervalMs);
@@ -176,8 +176,8 @@ void TestStatusSession::outcomeIsWordedAfterTheInterval()
     SessionState session;
     session.operationState = static_cast<OperationState>(state);
     session.nextRowIndex = 1;
-    StatusSession status(session);
-    QSignalSpy progress(&status, &StatusSession::progressChanged);
+    OperationStatus status(session);
+    QSignalSpy progress(&status, &OperationStatus::progressChanged);
     QElapsedTimer clock;
     clock.start();
     status.ShowMsg();
@@ -195,11 +195,11 @@ void TestStatusSession::outcomeIsWordedAfterTheInterval()
     QCOMPARE(progress.count(), stepsAtOutcome);
 }
 
-void TestStatusSession::laterRepliesLeaveTheOutcomeOnShow()
+void TestOperationStatus::laterRepliesLeaveTheOutcomeOnShow()
 {
     SessionState session;
     session.operationState = Writing;
-    StatusSession status(session);
+    OperationStatus status(session);
     status.ShowMsg();
     // A confirmation within the interval counts.
     QTimer::singleShot(300, &status, [&session] { session.operationState = WriteDone; });
@@ -210,7 +210,7 @@ void TestStatusSession::laterRepliesLeaveTheOutcomeOnShow()
     SessionState late;
     late.operationState = Searching;
     late.nextRowIndex = 1;
-    StatusSession search(late);
+    OperationStatus search(late);
     search.ShowMsg();
     QTRY_VERIFY_WITH_TIMEOUT(search.isFinished(), 3000);
     late.nextRowIndex = 2;
@@ -218,13 +218,13 @@ void TestStatusSession::laterRepliesLeaveTheOutcomeOnShow()
     QCOMPARE(search.text(), QStringLiteral("Procura sem resultados"));
 }
 
-void TestStatusSession::uploadDoneWaitsThenCompletes()
+void TestOperationStatus::uploadDoneWaitsThenCompletes()
 {
     SessionState session;
     session.operationState = UploadDone;
-    StatusSession status(session);
+    OperationStatus status(session);
     QStringList texts;
-    connect(&status, &StatusSession::textChanged, &status,
+    connect(&status, &OperationStatus::textChanged, &status,
             [&texts](const QString &text) { texts.append(text); });
     status.ShowMsg();
     QTRY_VERIFY_WITH_TIMEOUT(status.isFinished(), 1000);
@@ -232,14 +232,14 @@ void TestStatusSession::uploadDoneWaitsThenCompletes()
                                  QStringLiteral("Carregamento de firmware completo")}));
 }
 
-void TestStatusSession::streamEndAfterTheWholeFile_data()
+void TestOperationStatus::streamEndAfterTheWholeFile_data()
 {
     QTest::addColumn<bool>("byTimer3");
     QTest::newRow("board closes") << false;
     QTest::newRow("Timer3 fires") << true;
 }
 
-void TestStatusSession::streamEndAfterTheWholeFile()
+void TestOperationStatus::streamEndAfterTheWholeFile()
 {
     QFETCH(bool, byTimer3);
 
@@ -247,7 +247,7 @@ void TestStatusSession::streamEndAfterTheWholeFile()
     // outcome: errors change nothing now, and the end of the stream still completes it.
     SessionState session;
     session.operationState = Uploading;
-    StatusSession status(session);
+    OperationStatus status(session);
     status.CloseWindow();
     QCOMPARE(status.text(), QStringLiteral("Falha ao carregar firmware"));
     status.senderFinished();
@@ -270,13 +270,13 @@ void TestStatusSession::streamEndAfterTheWholeFile()
     QCOMPARE(status.text(), QStringLiteral("Carregamento de firmware completo"));
 }
 
-void TestStatusSession::closeButtonIsTheOnlyEnd()
+void TestOperationStatus::closeButtonIsTheOnlyEnd()
 {
     SessionState session;
     session.operationState = Searching;
     session.nextRowIndex = 1;
-    StatusSession status(session);
-    QSignalSpy unloaded(&status, &StatusSession::unloaded);
+    OperationStatus status(session);
+    QSignalSpy unloaded(&status, &OperationStatus::unloaded);
     status.ShowMsg();
 
     // While it runs, the button is not on show and cannot end it.
@@ -305,13 +305,13 @@ void TestStatusSession::closeButtonIsTheOnlyEnd()
     QCOMPARE(unloaded.count(), 1);
 }
 
-void TestStatusSession::lateReplyAfterCloseIsDiscarded()
+void TestOperationStatus::lateReplyAfterCloseIsDiscarded()
 {
     BoardConfig record;
     const QByteArray confirmation = taggedRecord(Tag::SETC, record);
     SessionState session;
     session.operationState = Writing;
-    StatusSession status(session);
+    OperationStatus status(session);
     status.ShowMsg();
     QCOMPARE(recognizeReply(confirmation, Transport::Udp, session.operationState).action,
              RecognizedReply::Action::BoardUpdate);
@@ -322,7 +322,7 @@ void TestStatusSession::lateReplyAfterCloseIsDiscarded()
              RecognizedReply::Action::Discard);
 }
 
-void TestStatusSession::intervalZeroNeverFires()
+void TestOperationStatus::intervalZeroNeverFires()
 {
     IntervalTimer timer;
     QSignalSpy ticks(&timer, &IntervalTimer::timeout);
@@ -344,7 +344,7 @@ void TestStatusSession::intervalZeroNeverFires()
     QCOMPARE(ticks.count(), afterStop);
 }
 
-void TestStatusSession::barScaling_data()
+void TestOperationStatus::barScaling_data()
 {
     QTest::addColumn<qint64>("maximum");
     QTest::addColumn<qint64>("value");
@@ -364,7 +364,7 @@ void TestStatusSession::barScaling_data()
         << qint64(0xFFFFFFFF) << qint64(1024) << int(0x7FFFFFFF) << 512;
 }
 
-void TestStatusSession::barScaling()
+void TestOperationStatus::barScaling()
 {
     QFETCH(qint64, maximum);
     QFETCH(qint64, value);
@@ -375,5 +375,5 @@ void TestStatusSession::barScaling()
     QCOMPARE(bar.value, barValue);
 }
 
-QTEST_GUILESS_MAIN(TestStatusSession)
-#include "tst_statussession.moc"
+QTEST_GUILESS_MAIN(TestOperationStatus)
+#include "tst_operationstatus.moc"

@@ -17,14 +17,14 @@ class ConfigLink;
 // What the commissioning window does with its table, without widgets: the dry run of the
 // checked rows, the run through the engine with each row's step and stream, the retry of
 // the failures, and the records that boards confirmed, for the main window.
-class CommissionSession : public QObject, private CommissionObserver
+class CommissionController : public QObject, private CommissionObserver
 {
     Q_OBJECT
 
 public:
     // link: the main window's bound link; its operation state must stay idle meanwhile.
-    CommissionSession(CommissionTable &table, ConfigLink &link, QObject *parent = nullptr);
-    ~CommissionSession() override;
+    CommissionController(CommissionTable &table, ConfigLink &link, QObject *parent = nullptr);
+    ~CommissionController() override;
 
     void setLocalAddresses(const QList<QHostAddress> &addresses) { m_local = addresses; }
     void setEngineSettings(const CommissionEngine::Settings &settings);

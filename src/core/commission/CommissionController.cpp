@@ -1,4 +1,4 @@
-#include "CommissionSession.h"
+#include "CommissionController.h"
 
 #include "PlanReader.h"
 #include "journal/JournalEntry.h"
@@ -66,7 +66,8 @@ QStringList journalLines(const QList<std::pair<QString, QUuid>> &entries)
 
 } // namespace
 
-CommissionSession::CommissionSession(CommissionTable &table, ConfigLink &link, QObject *parent)
+CommissionController::CommissionController(CommissionTable &table, ConfigLink &link,
+                                           QObject *parent)
     : QObject(parent)
     , m_table(table)
     , m_engine(link)
@@ -74,24 +75,24 @@ CommissionSession::CommissionSession(CommissionTable &table, ConfigLink &link, Q
 {
     m_results.setForward(this);
     m_engine.setObserver(&m_results);
-    connect(&m_engine, &CommissionEngine::finished, this, &CommissionSession::runFinished);
+    connect(&m_engine, &CommissionEngine::finished, this, &CommissionController::runFinished);
 }
 
-CommissionSession::~CommissionSession() = default;
+CommissionController::~CommissionController() = default;
 
-void CommissionSession::setEngineSettings(const CommissionEngine::Settings &settings)
+void CommissionController::setEngineSettings(const CommissionEngine::Settings &settings)
 {
     m_engine.setSettings(settings);
 }
 
-void CommissionSession::setJournal(JournalRecorder *recorder,
-                                   std::function<QString(const QString &)> adapterOf)
+void CommissionController::setJournal(JournalRecorder *recorder,
+                                      std::function<QString(const QString &)> adapterOf)
 {
     m_recorder = recorder;
     m_adapterOf = std::move(adapterOf);
 }
 
-QString CommissionSession::changeCountText(qsizetype changes)
+QString CommissionController::changeCountText(qsizetype changes)
 {
     if (changes == 0)
         return QStringLiteral("Sem alterações");
@@ -100,7 +101,7 @@ QString CommissionSession::changeCountText(qsizetype changes)
     return QStringLiteral("%1 alterações").arg(changes);
 }
 
-CommissionSession::Prepared CommissionSession::prepare()
+CommissionController::Prepared CommissionController::prepare()
 {
     Prepared out;
     QList<int> rows = m_table.checkedRows();
@@ -206,13 +207,13 @@ CommissionSession::Prepared CommissionSession::prepare()
     return out;
 }
 
-void CommissionSession::verify()
+void CommissionController::verify()
 {
     if (!isRunning())
         prepare();
 }
 
-bool CommissionSession::apply()
+bool CommissionController::apply()
 {
     if (isRunning())
         return false;
@@ -239,18 +240,18 @@ bool CommissionSession::apply()
     return true;
 }
 
-void CommissionSession::stop()
+void CommissionController::stop()
 {
     if (isRunning())
         m_engine.stop();
 }
 
-bool CommissionSession::isRunning() const
+bool CommissionController::isRunning() const
 {
     return m_engine.isRunning();
 }
 
-QList<CommissionReportRow> CommissionSession::reportRows() const
+QList<CommissionReportRow> CommissionController::reportRows() const
 {
     QList<CommissionReportRow> rows;
     for (const CommissionRow &row : m_table.rows()) {
@@ -260,7 +261,7 @@ QList<CommissionReportRow> CommissionSession::reportRows() const
     return rows;
 }
 
-QString CommissionSession::reportTotals() const
+QString CommissionController::reportTotals() const
 {
     qsizetype boards = 0, done = 0, unchanged = 0;
     for (const CommissionRow &row : m_table.rows()) {
@@ -277,7 +278,7 @@ QString CommissionSession::reportTotals() const
         .arg(boards - done - unchanged);
 }
 
-void CommissionSession::runFinished()
+void CommissionController::runFinished()
 {
     m_table.setLocked(false);
     const QList<CommissionBoardResult> &boards = m_results.boards();
@@ -304,7 +305,7 @@ void CommissionSession::runFinished()
     Q_EMIT finished();
 }
 
-void CommissionSession::stepStarted(int job, CommissionStep step)
+void CommissionController::stepStarted(int job, CommissionStep step)
 {
     const int row = m_jobRows.value(job, -1);
     if (row >= 0)
@@ -312,14 +313,15 @@ void CommissionSession::stepStarted(int job, CommissionStep step)
                          m_table.row(row).details);
 }
 
-void CommissionSession::stepProgress(int job, qint64 done, qint64 total)
+void CommissionController::stepProgress(int job, qint64 done, qint64 total)
 {
     const int row = m_jobRows.value(job, -1);
     if (row >= 0)
         m_table.setProgress(row, std::pair(done, total));
 }
 
-void CommissionSession::stepFinished(int job, CommissionStep step, const CommissionOutcome &outcome)
+void CommissionController::stepFinished(int job, CommissionStep step,
+                                        const CommissionOutcome &outcome)
 {
     if (step != CommissionStep::Write || outcome.result() != CommissionOutcome::Result::Done)
         return;
@@ -328,7 +330,7 @@ void CommissionSession::stepFinished(int job, CommissionStep step, const Commiss
         m_confirmed.insert(sent.reported.macText(), *sent.target);
 }
 
-void CommissionSession::boardFinished(int job, const CommissionOutcome &outcome)
+void CommissionController::boardFinished(int job, const CommissionOutcome &outcome)
 {
     const int row = m_jobRows.value(job, -1);
     if (row < 0)
