@@ -34,16 +34,8 @@ std::optional<QUuid> WindowJournal::beginWrite(const SessionState &session,
     const SettingsReading reading = readSettings(values, session.currentRecord);
     if (!reading.record)
         return std::nullopt;
-    JournalEntry entry = JournalEntry::create(JournalEntry::Write);
-    const std::optional<BoardConfig> reported = reportedRecord(session, boards);
-    entry.setRecords(reported.value_or(*reading.record), *reading.record);
-    // A board the search has not reported leaves nothing to go back to.
-    if (!reported)
-        entry.recordBefore = {};
-    entry.adapter = adapter;
-    if (!m_recorder.begin(entry))
-        return std::nullopt;
-    return entry.id;
+    return m_changes.begin(ChangeJournal::writeIntent(JournalEntry::Write, *reading.record,
+                                                      reportedRecord(session, boards), adapter));
 }
 
 std::optional<QUuid> WindowJournal::beginUpload(const SessionState &session,
@@ -52,30 +44,17 @@ std::optional<QUuid> WindowJournal::beginUpload(const SessionState &session,
 {
     if (!m_recorder.enabled() || !session.boardSelected)
         return std::nullopt;
-    JournalEntry entry = JournalEntry::create(JournalEntry::Firmware);
-    const std::optional<BoardConfig> reported = reportedRecord(session, boards);
-    entry.setRecordBefore(reported.value_or(session.currentRecord));
-    if (!reported)
-        entry.recordBefore = {};
-    entry.adapter = adapter;
-    if (!m_recorder.begin(entry))
-        return std::nullopt;
-    return entry.id;
+    return m_changes.begin(ChangeJournal::uploadIntent(session.currentRecord,
+                                                       reportedRecord(session, boards), adapter));
 }
 
 void WindowJournal::finish(const std::optional<QUuid> &entry, bool sent, const QString &outcome,
                            const QString &firmwarePath)
 {
-    if (!entry)
-        return;
-    if (!sent) {
-        m_recorder.discard(*entry);
-        return;
-    }
     JournalOutcome result{outcome, false, std::nullopt};
-    if (!firmwarePath.isEmpty())
+    if (sent && entry && !firmwarePath.isEmpty())
         result.firmware = JournalFirmware::fromFile(firmwarePath);
-    m_recorder.complete(*entry, result);
+    m_changes.finish(entry, sent, result);
 }
 
 std::optional<QString> WindowJournal::takeProblemMessage()

@@ -2,6 +2,7 @@
 
 #include "discovery/BoardCollection.h"
 #include "editor/SettingsReader.h"
+#include "journal/ChangeJournal.h"
 #include "journal/JournalRecorder.h"
 #include "protocol/SessionState.h"
 
@@ -57,6 +58,7 @@ public:
 
 private:
     JournalRecorder m_recorder;
+    ChangeJournal m_changes{m_recorder};
     Starter m_starter;
     bool m_syncFailureTold = false;
 };

@@ -17,33 +17,29 @@ bool CommissionJournal::begin(const QList<CommissionJob> &jobs,
     QList<JournalEntry> intents;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         const CommissionJob &job = jobs[i];
-        const auto entry = [&](const QString &operation) {
-            JournalEntry e = JournalEntry::create(operation);
-            e.boardMac = job.reported.macText();
-            e.tag = job.tag;
-            e.location = job.location;
-            e.adapter = adapterOf ? adapterOf(e.boardMac) : QString();
-            return e;
+        const QString mac = job.reported.macText();
+        const QString adapter = adapterOf ? adapterOf(mac) : QString();
+        const auto keep = [&](JournalEntry entry, std::optional<QUuid> &id) {
+            entry.tag = job.tag;
+            entry.location = job.location;
+            id = entry.id;
+            m_boards[i].kept.append({entry.operation, entry.id});
+            intents << entry;
         };
-        if (job.needsWrite()) {
-            JournalEntry e = entry(JournalEntry::Write);
-            e.setRecords(job.reported, *job.target);
-            m_boards[i].write = e.id;
-            m_boards[i].kept.append({e.operation, e.id});
-            intents << e;
-        }
+        if (job.needsWrite())
+            keep(
+                ChangeJournal::writeIntent(JournalEntry::Write, *job.target, job.reported, adapter),
+                m_boards[i].write);
         if (job.firmwareDue()) {
-            JournalEntry e = entry(JournalEntry::Firmware);
-            e.setRecordBefore(job.reported);
             // The bytes the run streams, read once (readFirmwareFiles).
+            std::optional<JournalFirmware> firmware;
             if (job.firmwareBytes)
-                e.firmware = JournalFirmware::fromBytes(job.firmwarePath, *job.firmwareBytes);
-            m_boards[i].firmware = e.id;
-            m_boards[i].kept.append({e.operation, e.id});
-            intents << e;
+                firmware = JournalFirmware::fromBytes(job.firmwarePath, *job.firmwareBytes);
+            keep(ChangeJournal::uploadIntent(job.reported, job.reported, adapter, firmware),
+                 m_boards[i].firmware);
         }
     }
-    if (intents.isEmpty() || m_recorder.begin(intents))
+    if (intents.isEmpty() || m_changes.begin(intents))
         return true;
     m_boards = QList<Board>(jobs.size());
     return false;
@@ -102,12 +98,9 @@ void CommissionJournal::boardFinished(int job, const CommissionOutcome &outcome)
     // The firmware's result is the board's: the stream, then its return with its version.
     // What never went out leaves no entry.
     const auto settle = [&](std::optional<QUuid> &id, bool sent) {
-        if (id && !sent) {
-            m_recorder.discard(*id);
+        if (id && !sent)
             board.kept.removeIf([&](const auto &entry) { return entry.second == *id; });
-        } else {
-            complete(id, outcome);
-        }
+        m_changes.finish(id, sent, {outcome.text(), outcome.succeeded(), {}});
         id.reset();
     };
     settle(board.write, board.writeSent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommissionJob.h"
+#include "journal/ChangeJournal.h"
 
 #include <QList>
 #include <QUuid>
@@ -8,8 +9,6 @@
 #include <optional>
 
 namespace vorlane {
-
-class JournalRecorder;
 
 // Keeps a commissioning run in the journal of changes: before the first request, one
 // transaction stores an intent for every write and every firmware upload the run may send;
@@ -49,6 +48,7 @@ private:
     void complete(std::optional<QUuid> &id, const CommissionOutcome &outcome);
 
     JournalRecorder &m_recorder;
+    ChangeJournal m_changes{m_recorder};
     CommissionObserver *m_forward = nullptr;
     QList<Board> m_boards;
 };
