@@ -1,6 +1,6 @@
 #include "CommissionEngine.h"
 
-#include "RecordChanges.h"
+#include "WriteVerification.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareStream.h"
 #include "firmware/FirmwareUpload.h"
@@ -53,8 +53,8 @@ public:
         int attempts = 0;
         QTimer timer; // the confirmation wait, or the pause after FIRS
         qint64 deadlineMs = 0;
-        // The fields that differed in the latest reply during verification.
-        QStringList differing;
+        // The write's confirmation and verification, from its SETT on.
+        std::optional<WriteVerification> write;
         // Replies count after the reboot only when they answer a search sent after the stream.
         quint64 searchAfterStream = 0;
         std::unique_ptr<EchoRequest> echo;
@@ -162,6 +162,7 @@ private:
         ++m_writing;
         startStep(i, CommissionStep::Write);
         board(i).phase = Phase::Writing;
+        board(i).write.emplace(*m_jobs[i].target);
         sendSett(i);
     }
 
@@ -224,7 +225,7 @@ private:
     void confirmed(const BoardConfig &record)
     {
         const int i = m_byMac.value(record.macText(), -1);
-        if (i < 0 || board(i).phase != Phase::Writing || !holdsRecord(*m_jobs[i].target, record))
+        if (i < 0 || board(i).phase != Phase::Writing || !board(i).write->confirms(record))
             return;
         Board &b = board(i);
         b.timer.stop();
@@ -245,8 +246,7 @@ private:
         Board &b = board(i);
         if (b.phase == Phase::Verifying) {
             b.last = record;
-            b.differing = unverifiedFields(*m_jobs[i].target, record);
-            if (!b.differing.isEmpty())
+            if (!b.write->verifies(record))
                 return;
             endStep(i, CommissionStep::Verify, CommissionOutcome::done());
             afterWrite(i);
@@ -396,10 +396,7 @@ private:
     {
         Board &b = board(i);
         if (b.phase == Phase::Verifying) {
-            const CommissionOutcome outcome =
-                b.differing.isEmpty()
-                    ? CommissionOutcome::silentAfterWrite()
-                    : CommissionOutcome::otherConfiguration(b.differing.join(QStringLiteral(", ")));
+            const CommissionOutcome outcome = b.write->failure();
             endStep(i, CommissionStep::Verify, outcome);
             finishBoard(i, outcome);
         } else {
