@@ -25,7 +25,7 @@ bool BoardLink::open()
 }
 
 BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress, int waitMs,
-                                    const std::function<bool(const QList<BoardConfig> &)> &enough)
+                                    const Enough &enough)
 {
     Search result;
     const auto boards = [this] {

@@ -11,6 +11,16 @@
 
 namespace vorlane::cli {
 
+inline constexpr int DefaultWaitMs = 1000;
+
+// Where a command searches (the direct link's address, or every adapter by broadcast) and
+// how long it waits for the replies (--direct, --wait).
+struct SearchOptions
+{
+    std::optional<QString> direct;
+    int waitMs = DefaultWaitMs;
+};
+
 // The command's side of the configuration protocol: the session values, the board
 // collection and the two configuration sockets, wired as the window wires them. A search
 // runs here with the window's timing, without a status window; writes run the window's
@@ -29,11 +39,13 @@ public:
         bool sent = false;         // false when the request could not be sent at all
         QList<BoardConfig> boards; // in answer order, each board once
     };
+    // Whether the boards so far are all that the search waits for.
+    using Enough = std::function<bool(const QList<BoardConfig> &)>;
     // FIND by broadcast, or over the direct link to directAddress. Collects replies for
     // waitMs, or until enough() holds for the boards so far, or (direct) until the link
     // has closed.
     Search search(const std::optional<QString> &directAddress, int waitMs,
-                  const std::function<bool(const QList<BoardConfig> &)> &enough = {});
+                  const Enough &enough = {});
 
     SessionState &session() { return m_session; }
     ConfigLink &link() { return m_link; }

@@ -27,21 +27,17 @@ void CliJournal::tell(const QString &command)
                          .arg(command, *problem));
 }
 
-void CliJournal::begin(const QString &command, const QList<JournalEntry> &entries)
+bool CliJournal::begin(const QString &command, const QList<JournalEntry> &intents)
 {
-    m_recorder.begin(entries);
+    const bool stored = m_changes.begin(intents);
     tell(command);
+    return stored;
 }
 
-void CliJournal::complete(const QString &command, const QUuid &id, const JournalOutcome &outcome)
+void CliJournal::finish(const QString &command, const std::optional<QUuid> &entry, bool sent,
+                        const JournalOutcome &outcome)
 {
-    m_recorder.complete(id, outcome);
-    tell(command);
-}
-
-void CliJournal::discard(const QString &command, const QUuid &id)
-{
-    m_recorder.discard(id);
+    m_changes.finish(entry, sent, outcome);
     tell(command);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/ChangeJournal.h"
 #include "journal/JournalRecorder.h"
 #include "journal/TeamJournal.h"
 
@@ -19,10 +20,12 @@ public:
     JournalRecorder &recorder() { return m_recorder; }
     const JournalLocation &location() const { return m_recorder.location(); }
 
-    // Stores the intents; a failure is told, once, as a warning of the command.
-    void begin(const QString &command, const QList<JournalEntry> &entries);
-    void complete(const QString &command, const QUuid &id, const JournalOutcome &outcome);
-    void discard(const QString &command, const QUuid &id);
+    // Stores the intents in one transaction before the first request; a failure is told, once,
+    // as a warning of the command. False when nothing was stored.
+    bool begin(const QString &command, const QList<JournalEntry> &intents);
+    // After the command: the outcome when its request went out, else the intent dropped.
+    void finish(const QString &command, const std::optional<QUuid> &entry, bool sent,
+                const JournalOutcome &outcome);
 
     // After a run that stored entries, with VORLANE_TEAM_JOURNAL set: sends the entries that
     // wait. A server that cannot be reached is told on standard error; the entries wait.
@@ -35,6 +38,7 @@ public:
 
 private:
     JournalRecorder m_recorder;
+    ChangeJournal m_changes{m_recorder};
 };
 
 } // namespace vorlane::cli

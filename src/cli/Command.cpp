@@ -22,68 +22,6 @@ QCommandLineOption helpOption()
 
 } // namespace
 
-void Command::addBoardArgument(QCommandLineParser &parser)
-{
-    parser.addPositionalArgument(QStringLiteral("BOARD"),
-                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
-}
-
-void Command::addSearchOptions(QCommandLineParser &parser)
-{
-    parser.addOption(directOption());
-    parser.addOption(waitOption());
-}
-
-QCommandLineOption Command::directOption()
-{
-    return QCommandLineOption(
-        QStringLiteral("direct"),
-        QStringLiteral("Pergunta só ao Vorlane neste endereço, pela porta TCP 1461, em vez "
-                       "de procurar por broadcast."),
-        QStringLiteral("IP"));
-}
-
-QCommandLineOption Command::waitOption()
-{
-    return QCommandLineOption(QStringLiteral("wait"),
-                              QStringLiteral("Quanto esperar pelas respostas da procura, em "
-                                             "milissegundos (padrão: 1000; mais para um Vorlane "
-                                             "que responde devagar)."),
-                              QStringLiteral("MS"));
-}
-
-QCommandLineOption Command::jsonOption()
-{
-    return QCommandLineOption(QStringLiteral("json"),
-                              QStringLiteral("Escreve o resultado como um objeto JSON "
-                                             "(docs/cli.md)."));
-}
-
-QCommandLineOption Command::withSecretsOption()
-{
-    return QCommandLineOption(QStringLiteral("with-secrets"),
-                              QStringLiteral("Inclui as senhas PPPoEPass e TCPPass."));
-}
-
-QCommandLineOption Command::secretOption()
-{
-    return QCommandLineOption(QStringLiteral("secret"),
-                              QStringLiteral("Uma senha (TCPPass ou PPPoEPass) lida da entrada "
-                                             "padrão, uma linha por --secret, na ordem dada; sem "
-                                             "eco num terminal (repetível)."),
-                              QStringLiteral("FIELD"));
-}
-
-QCommandLineOption Command::ipFromOption()
-{
-    return QCommandLineOption(QStringLiteral("ip-from"),
-                              QStringLiteral("Numera as linhas sem IP, na ordem do plano, a partir "
-                                             "deste endereço (pula os deste computador, os de "
-                                             "outros Vorlanes e os de outras linhas, e os "
-                                             "endereços de rede e de broadcast)."),
-                              QStringLiteral("A.B.C.D"));
-}
-
 bool Command::checkSecretNames(const QStringList &secrets, QStringList &named)
 {
     for (const QString &secret : secrets) {
@@ -121,9 +59,9 @@ std::optional<QStringList> Command::readSecrets(const QStringList &secrets)
 
 std::optional<std::optional<QHostAddress>> Command::ipFrom(const QCommandLineParser &parser)
 {
-    if (!parser.isSet(ipFromOption()))
+    if (!parser.isSet(CommandOptions::ipFrom()))
         return std::optional<QHostAddress>();
-    const QString text = parser.value(ipFromOption());
+    const QString text = parser.value(CommandOptions::ipFrom());
     const auto address = ParseDottedAddress(text);
     if (!address) {
         fail(BadUsage,
@@ -213,9 +151,9 @@ int Command::boardNotFound(const BoardLookup &lookup, int waitMs)
 
 std::optional<std::optional<QString>> Command::directAddress(const QCommandLineParser &parser)
 {
-    if (!parser.isSet(directOption()))
+    if (!parser.isSet(CommandOptions::direct()))
         return std::optional<QString>();
-    const QString text = parser.value(directOption());
+    const QString text = parser.value(CommandOptions::direct());
     if (!ParseDottedAddress(text)) {
         fail(BadUsage,
              QStringLiteral("--direct: não é um endereço IP como 192.168.0.7: \"%1\"").arg(text));
@@ -226,10 +164,10 @@ std::optional<std::optional<QString>> Command::directAddress(const QCommandLineP
 
 std::optional<int> Command::waitMs(const QCommandLineParser &parser)
 {
-    if (!parser.isSet(waitOption()))
+    if (!parser.isSet(CommandOptions::wait()))
         return DefaultWaitMs;
     bool ok = false;
-    const QString text = parser.value(waitOption());
+    const QString text = parser.value(CommandOptions::wait());
     const int value = text.toInt(&ok);
     if (!ok || value < 0 || value > MaxWaitMs) {
         fail(BadUsage, QStringLiteral("--wait: esperado um número de 0 a %1 milissegundos: \"%2\"")
@@ -240,7 +178,7 @@ std::optional<int> Command::waitMs(const QCommandLineParser &parser)
     return value;
 }
 
-std::optional<Command::SearchOptions> Command::searchOptions(const QCommandLineParser &parser)
+std::optional<SearchOptions> Command::searchOptions(const QCommandLineParser &parser)
 {
     // Both are checked, so that both mistakes are reported at once.
     const auto direct = directAddress(parser);
@@ -270,32 +208,41 @@ std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const QString &
     return locateBoard(link, *selector, *options, status);
 }
 
-std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSelector &selector,
-                                                const SearchOptions &options, int &status,
-                                                QList<BoardConfig> *everyBoard)
+std::optional<BoardLink::Search> Command::searchBoards(BoardLink &link,
+                                                       const SearchOptions &options, int &status,
+                                                       const BoardLink::Enough &enough)
 {
     if (!link.open()) {
         status = portBusy();
         return std::nullopt;
     }
-    const BoardLink::Search search =
-        link.search(options.direct, options.waitMs, [&](const auto &boards) {
-            // A MAC names one board at most; an IP may be reported by more than one.
-            return !everyBoard && selector.isMac() &&
-                   std::any_of(boards.begin(), boards.end(),
-                               [&](const BoardConfig &record) { return selector.matches(record); });
-        });
+    BoardLink::Search search = link.search(options.direct, options.waitMs, enough);
     if (!search.sent) {
         status = fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
         return std::nullopt;
     }
-    const BoardLookup lookup = findBoard(search.boards, selector);
+    return search;
+}
+
+std::optional<BoardConfig> Command::locateBoard(BoardLink &link, const BoardSelector &selector,
+                                                const SearchOptions &options, int &status,
+                                                QList<BoardConfig> *everyBoard)
+{
+    // A MAC names one board at most; an IP may be reported by more than one.
+    const auto search = searchBoards(link, options, status, [&](const QList<BoardConfig> &boards) {
+        return !everyBoard && selector.isMac() &&
+               std::any_of(boards.begin(), boards.end(),
+                           [&](const BoardConfig &record) { return selector.matches(record); });
+    });
+    if (!search)
+        return std::nullopt;
+    const BoardLookup lookup = findBoard(search->boards, selector);
     if (!lookup.board) {
         status = boardNotFound(lookup, options.waitMs);
         return std::nullopt;
     }
     if (everyBoard)
-        *everyBoard = search.boards;
+        *everyBoard = search->boards;
     return lookup.board;
 }
 
@@ -324,6 +271,47 @@ int Command::sharedMac(BoardLink &link, const BoardConfig &board)
     if (boards < 2)
         return Success;
     return fail(BoardNotFound, CommissionOutcome::sharedMac(mac, boards).text());
+}
+
+int Command::refuseTakenAddress(const BoardConfig &sent, const BoardConfig &board,
+                                const QList<BoardConfig> &found)
+{
+    const auto other = addressTakenBy(sent, board, found);
+    if (!other)
+        return Success;
+    return fail(BadUsage,
+                FieldError{QStringLiteral("IP"),
+                           QStringLiteral("o Vorlane %1 já informa o endereço %2; nada foi "
+                                          "enviado (--allow-duplicate-ip grava mesmo assim)")
+                               .arg(*other, sent.addressText(BoardConfig::Field::IP))}
+                    .message());
+}
+
+int Command::writeRecord(BoardLink &link, const WriteRequest &request, QJsonObject fields)
+{
+    const WriteRun run = runVerifiedWrite(link, request, journal(), name());
+    if (run.result == WriteSettings::Result::NotSent)
+        return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
+    if (run.result == WriteSettings::Result::Stopped)
+        return fail(BadUsage, run.messages.join(QLatin1Char(' ')));
+    const bool succeeded =
+        run.result == WriteSettings::Result::Confirmed && (!request.verify || run.verified);
+    const int status = succeeded ? Success : NoConfirmation;
+    const QString mac = request.board.macText();
+    if (jsonOutput()) {
+        fields.insert(QStringLiteral("command"), name());
+        fields.insert(QStringLiteral("status"), status);
+        fields.insert(QStringLiteral("MAC"), mac);
+        fields.insert(QStringLiteral("outcome"), run.outcome);
+        if (request.verify)
+            fields.insert(QStringLiteral("verified"), run.verified);
+        Console::json(fields);
+    }
+    if (!succeeded)
+        Console::err(QStringLiteral("vorlane %1: %2: %3\n").arg(name(), mac, run.outcome));
+    else if (!jsonOutput())
+        Console::out(mac + QStringLiteral(": ") + run.outcome + QLatin1Char('\n'));
+    return status;
 }
 
 } // namespace vorlane::cli

@@ -2,10 +2,11 @@
 
 #include "BoardLink.h"
 #include "BoardSelector.h"
+#include "CommandOptions.h"
 #include "ExitStatus.h"
+#include "VerifiedWrite.h"
 #include "journal/JournalLocation.h"
 
-#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QHostAddress>
 #include <QJsonObject>
@@ -15,8 +16,6 @@
 namespace vorlane::cli {
 
 class CliJournal;
-
-inline constexpr int DefaultWaitMs = 1000;
 
 // One subcommand of vorlane: its options, its help and its run. The base class parses the
 // arguments, answers --help, and carries what every command reports the same way: errors on
@@ -61,19 +60,6 @@ protected:
     JournalLocation journalLocation() const;
     void setJsonOutput(bool on) { m_json = on; }
 
-    // Shared options.
-    // The BOARD positional argument, a MAC or the address the board reports.
-    static void addBoardArgument(QCommandLineParser &parser);
-    // --direct IP and --wait MS, for the commands that search.
-    static void addSearchOptions(QCommandLineParser &parser);
-    static QCommandLineOption directOption();
-    static QCommandLineOption waitOption();
-    static QCommandLineOption jsonOption();
-    static QCommandLineOption withSecretsOption();
-    // --secret FIELD (repeatable) and --ip-from A.B.C.D.
-    static QCommandLineOption secretOption();
-    static QCommandLineOption ipFromOption();
-
     // Each --secret names a password field that no other setting names (named: the fields
     // named so far; the passwords are added). False after reporting the first that does not.
     bool checkSecretNames(const QStringList &secrets, QStringList &named);
@@ -89,15 +75,17 @@ protected:
     std::optional<int> waitMs(const QCommandLineParser &parser);
 
     // --direct and --wait, both checked (each failure reported, BadUsage).
-    struct SearchOptions
-    {
-        std::optional<QString> direct;
-        int waitMs = DefaultWaitMs;
-    };
     std::optional<SearchOptions> searchOptions(const QCommandLineParser &parser);
     // One BOARD argument, or notABoard reported.
     std::optional<BoardSelector> parseBoard(const QString &text);
 
+    // The search that every command that finds boards runs: binds port 5001 alone, sends FIND
+    // (by broadcast through every adapter, or over the direct link) and collects the replies
+    // for the wait, or until enough() holds. nullopt after reporting why nothing was searched
+    // (the port is held, the request did not go out), with status set.
+    std::optional<BoardLink::Search> searchBoards(BoardLink &link, const SearchOptions &options,
+                                                  int &status,
+                                                  const BoardLink::Enough &enough = {});
     // Binds port 5001, searches and picks the one board that selector names. On failure it
     // reports and sets status. With everyBoard, the search waits the whole time for every
     // board to answer, and everyBoard receives them all.
@@ -116,6 +104,15 @@ protected:
     // The same after parsing the BOARD text, --direct and --wait, in that order.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const QString &board,
                                            const QCommandLineParser &parser, int &status);
+
+    // A record that would give the board an IP that another board found reports: reported,
+    // BadUsage. Success otherwise (found: every board that answered, or none).
+    int refuseTakenAddress(const BoardConfig &sent, const BoardConfig &board,
+                           const QList<BoardConfig> &found);
+    // Writes the request's record (runVerifiedWrite) and reports it: the outcome on standard
+    // output, or the failure on standard error; with --json the object {"command", "status",
+    // "MAC", "outcome"}, "verified" when it verifies, and fields. Returns the exit status.
+    int writeRecord(BoardLink &link, const WriteRequest &request, QJsonObject fields = {});
 
 private:
     bool m_json = false;

@@ -16,20 +16,6 @@ namespace {
 constexpr int DefaultRebootWaitSeconds = 60;
 constexpr int MaxRebootWaitSeconds = 3600;
 
-QCommandLineOption dryRunOption()
-{
-    return QCommandLineOption(QStringLiteral("dry-run"),
-                              QStringLiteral("Só procura e mostra o que mudaria em cada Vorlane, "
-                                             "com os avisos; nada é gravado."));
-}
-
-QCommandLineOption allowDuplicateIpOption()
-{
-    return QCommandLineOption(QStringLiteral("allow-duplicate-ip"),
-                              QStringLiteral("Grava também com um IP repetido no plano, de outro "
-                                             "Vorlane encontrado ou deste computador."));
-}
-
 QCommandLineOption reportOption()
 {
     return QCommandLineOption(QStringLiteral("report"),
@@ -77,13 +63,13 @@ QString firmwareLine(const CommissionJob &job)
 void CommissionCommand::addOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("PLAN"), QStringLiteral("O plano (CSV)."));
-    parser.addOption(dryRunOption());
-    parser.addOption(ipFromOption());
-    parser.addOption(secretOption());
-    parser.addOption(allowDuplicateIpOption());
+    parser.addOption(CommandOptions::dryRun());
+    parser.addOption(CommandOptions::ipFrom());
+    parser.addOption(CommandOptions::secret());
+    parser.addOption(CommandOptions::allowDuplicateIp());
     parser.addOption(reportOption());
-    parser.addOption(jsonOption());
-    parser.addOption(waitOption());
+    parser.addOption(CommandOptions::json());
+    parser.addOption(CommandOptions::wait());
     parser.addOption(rebootWaitOption());
 }
 
@@ -119,7 +105,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
                     positional.isEmpty()
                         ? QStringLiteral("indique o PLAN (veja vorlane commission --help)")
                         : QStringLiteral("argumento a mais: \"%1\"").arg(positional[1]));
-    const QStringList secrets = parser.values(secretOption());
+    const QStringList secrets = parser.values(CommandOptions::secret());
     QStringList named;
     if (!checkSecretNames(secrets, named))
         return BadUsage;
@@ -138,7 +124,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
                             .arg(MaxRebootWaitSeconds)
                             .arg(parser.value(rebootWaitOption())));
     }
-    const bool dryRun = parser.isSet(dryRunOption());
+    const bool dryRun = parser.isSet(CommandOptions::dryRun());
 
     const PlanReading reading = readPlan(positional.constFirst());
     // The journal's file too: it is what tells later what the boards were sent.
@@ -155,11 +141,9 @@ int CommissionCommand::run(const QCommandLineParser &parser)
         return BadUsage;
 
     BoardLink link;
-    if (!link.open())
-        return portBusy();
-    const BoardLink::Search search = link.search(std::nullopt, *wait);
-    if (!search.sent)
-        return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
+    int searched = Success;
+    if (!searchBoards(link, {std::nullopt, *wait}, searched))
+        return searched;
 
     PreparationInput input;
     input.found = link.discovery().listedBoards();
@@ -179,7 +163,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     }
 
     if (!dryRun) {
-        if (!clashes.isEmpty() && !parser.isSet(allowDuplicateIpOption()))
+        if (!clashes.isEmpty() && !parser.isSet(CommandOptions::allowDuplicateIp()))
             return fail(BadUsage, QStringLiteral("nada foi enviado (--allow-duplicate-ip grava "
                                                  "mesmo assim):\n") +
                                       clashes.join(QLatin1Char('\n')));

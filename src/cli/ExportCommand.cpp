@@ -7,12 +7,12 @@ namespace vorlane::cli {
 
 void ExportCommand::addOptions(QCommandLineParser &parser)
 {
-    addBoardArgument(parser);
+    CommandOptions::addBoardArgument(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("O arquivo de configuração a criar."));
-    addSearchOptions(parser);
-    parser.addOption(withSecretsOption());
-    parser.addOption(jsonOption());
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::withSecrets());
+    parser.addOption(CommandOptions::json());
 }
 
 QString ExportCommand::description() const
@@ -36,7 +36,7 @@ int ExportCommand::run(const QCommandLineParser &parser)
         return status;
 
     const QString &path = positional[1];
-    const bool secrets = parser.isSet(withSecretsOption());
+    const bool secrets = parser.isSet(CommandOptions::withSecrets());
     QString error;
     if (!ConfigFile::save(path, *board, secrets, &error))
         return fail(BadUsage, QStringLiteral("não foi possível gravar %1: %2").arg(path, error));

@@ -30,7 +30,7 @@ struct BoardUpload
     std::unique_ptr<UploadFirmware> command;
     int status = Success;
     QString outcome;
-    QUuid entry;
+    std::optional<QUuid> entry; // once journaled
 };
 
 // A message on one line: its lines joined, without the rule of the unreachable message.
@@ -68,8 +68,8 @@ void FirmwareCommand::addOptions(QCommandLineParser &parser)
                                  QStringLiteral("O MAC de um Vorlane, ou o IP que ele informa "
                                                 "(um ou mais)."),
                                  QStringLiteral("BOARD..."));
-    addSearchOptions(parser);
-    parser.addOption(jsonOption());
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::json());
 }
 
 QString FirmwareCommand::description() const
@@ -115,17 +115,16 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, QStringLiteral("--direct vale para um só Vorlane"));
 
     BoardLink link;
-    if (!link.open())
-        return portBusy();
+    int searched = Success;
     // The whole wait, even for boards named by MAC: another board may answer later with the
     // same IP, and the stream would go to whichever of them takes the connection.
-    const BoardLink::Search search = link.search(direct, options->waitMs);
-    if (!search.sent)
-        return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
+    const auto search = searchBoards(link, *options, searched);
+    if (!search)
+        return searched;
     // Every board is known before anything is sent to any of them.
     std::vector<std::unique_ptr<BoardUpload>> uploads;
     for (const BoardSelector &selector : std::as_const(selectors)) {
-        const BoardLookup lookup = findBoard(search.boards, selector);
+        const BoardLookup lookup = findBoard(search->boards, selector);
         if (!lookup.board)
             return boardNotFound(lookup, options->waitMs);
         const bool named = std::any_of(uploads.begin(), uploads.end(), [&](const auto &upload) {
@@ -165,15 +164,14 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     if (journal()) {
         const JournalFirmware firmware = JournalFirmware::fromBytes(file, image);
         QList<JournalEntry> intents;
-        for (const auto &upload : uploads) {
-            JournalEntry entry = JournalEntry::create(JournalEntry::Firmware);
-            entry.setRecordBefore(upload->board);
-            entry.adapter = adapterText(link.discovery().origin(upload->board.macText()));
-            entry.firmware = firmware;
-            upload->entry = entry.id;
-            intents << entry;
+        for (const auto &upload : uploads)
+            intents << ChangeJournal::uploadIntent(
+                upload->board, upload->board,
+                adapterText(link.discovery().origin(upload->board.macText())), firmware);
+        if (journal()->begin(name(), intents)) {
+            for (std::size_t i = 0; i < uploads.size(); ++i)
+                uploads[i]->entry = intents[static_cast<qsizetype>(i)].id;
         }
-        journal()->begin(name(), intents);
     }
 
     EventWait allDone;
@@ -198,13 +196,11 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 if (done.outcome.isEmpty())
                     done.outcome = done.services->messages().join(QLatin1Char('\n'));
                 done.outcome.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                if (journal()) {
-                    // A check that stopped the upload sent nothing to the board.
-                    if (done.command->result() == UploadFirmware::Result::Stopped)
-                        journal()->discard(name(), done.entry);
-                    else
-                        journal()->complete(name(), done.entry, {done.outcome, false, {}});
-                }
+                // A check that stopped the upload sent nothing to the board.
+                if (journal())
+                    journal()->finish(name(), done.entry,
+                                      done.command->result() != UploadFirmware::Result::Stopped,
+                                      {done.outcome, false, {}});
                 progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
                                 done.status == Success);
                 if (--running == 0)

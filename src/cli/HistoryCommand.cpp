@@ -47,7 +47,7 @@ void HistoryCommand::addOptions(QCommandLineParser &parser)
                                  QStringLiteral("Só as entradas deste Vorlane."),
                                  QStringLiteral("[MAC]"));
     parser.addOption(sinceOption());
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::json());
     parser.addOption(csvOption());
 }
 

@@ -14,7 +14,7 @@ void JournalCommand::addOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("sync"),
                                  QStringLiteral("Envia as entradas que esperam."));
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::json());
 }
 
 QString JournalCommand::description() const

@@ -67,7 +67,7 @@ void PingCommand::addOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("HOST"),
                                  QStringLiteral("O endereço IP, como 192.168.11.3."));
     parser.addOption(countOption());
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::json());
 }
 
 QString PingCommand::description() const

@@ -35,8 +35,8 @@ void PlanCommand::addOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("O plano a escrever (sem ele, a saída padrão)."),
                                  QStringLiteral("[FILE]"));
-    parser.addOption(ipFromOption());
-    parser.addOption(waitOption());
+    parser.addOption(CommandOptions::ipFrom());
+    parser.addOption(CommandOptions::wait());
 }
 
 QString PlanCommand::description() const
@@ -61,12 +61,11 @@ int PlanCommand::run(const QCommandLineParser &parser)
         return BadUsage;
 
     BoardLink link;
-    if (!link.open())
-        return portBusy();
-    const BoardLink::Search search = link.search(std::nullopt, *wait);
-    if (!search.sent)
-        return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
-    if (search.boards.isEmpty())
+    int status = Success;
+    const auto search = searchBoards(link, {std::nullopt, *wait}, status);
+    if (!search)
+        return status;
+    if (search->boards.isEmpty())
         return fail(BoardNotFound, QStringLiteral("nenhum Vorlane respondeu em %1 ms.").arg(*wait));
 
     QStringList columns{QLatin1String(PlanColumn::Mac), QLatin1String(PlanColumn::Tag),
@@ -75,7 +74,7 @@ int PlanCommand::run(const QCommandLineParser &parser)
         columns << QLatin1String(name);
     QList<QStringList> rows;
     QList<NumberedRow> numbered;
-    for (const BoardConfig &board : search.boards) {
+    for (const BoardConfig &board : search->boards) {
         QStringList row{board.macText(), {}, {}};
         for (const char *name : ReportedColumns)
             row << cellText(board, name);
@@ -109,7 +108,7 @@ int PlanCommand::run(const QCommandLineParser &parser)
         if (!out.open(stdout, QIODevice::WriteOnly) || out.write(csv) != csv.size())
             return fail(TransferFailed, QStringLiteral("a saída padrão não aceitou o plano."));
     }
-    const qsizetype count = search.boards.size();
+    const qsizetype count = search->boards.size();
     Console::err(QStringLiteral("Plano: %1 %2\n")
                      .arg(count)
                      .arg(count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes")));

@@ -1,9 +1,6 @@
 #include "RestoreCommand.h"
 
-#include "CliJournal.h"
 #include "Console.h"
-#include "JournaledWrite.h"
-#include "commission/CommissionOutcome.h"
 #include "commission/RecordChanges.h"
 #include "config/RecordFields.h"
 #include "journal/JournalAccess.h"
@@ -22,19 +19,6 @@ QCommandLineOption entryOption()
                                              "mostra); sem ela, a última entrada concluída que "
                                              "mudou o Vorlane."),
                               QStringLiteral("ID"));
-}
-
-QCommandLineOption dryRunOption()
-{
-    return QCommandLineOption(QStringLiteral("dry-run"),
-                              QStringLiteral("Só mostra o que mudaria; não grava."));
-}
-
-QCommandLineOption allowDuplicateIpOption()
-{
-    return QCommandLineOption(QStringLiteral("allow-duplicate-ip"),
-                              QStringLiteral("Grava também um IP que outro Vorlane encontrado já "
-                                             "informa."));
 }
 
 // The latest finished entry that changed the board's record: one that the board confirmed
@@ -67,13 +51,13 @@ QString missingSecretHint(const QString &field, const QStringList &given)
 
 void RestoreCommand::addOptions(QCommandLineParser &parser)
 {
-    addBoardArgument(parser);
+    CommandOptions::addBoardArgument(parser);
     parser.addOption(entryOption());
-    parser.addOption(dryRunOption());
-    parser.addOption(allowDuplicateIpOption());
-    parser.addOption(secretOption());
-    addSearchOptions(parser);
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::dryRun());
+    parser.addOption(CommandOptions::allowDuplicateIp());
+    parser.addOption(CommandOptions::secret());
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::json());
 }
 
 QString RestoreCommand::description() const
@@ -109,7 +93,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
                                       .arg(parser.value(entryOption())));
         entryId = id;
     }
-    const QStringList secrets = parser.values(secretOption());
+    const QStringList secrets = parser.values(CommandOptions::secret());
     QStringList named;
     if (!checkSecretNames(secrets, named))
         return BadUsage;
@@ -160,7 +144,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
             return status;
     }
 
-    const bool checkIp = !parser.isSet(allowDuplicateIpOption());
+    const bool checkIp = !parser.isSet(CommandOptions::allowDuplicateIp());
     BoardLink link;
     int status = Success;
     QList<BoardConfig> found;
@@ -184,17 +168,11 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     if (!preparation.record)
         return fail(BadUsage, preparation.error.message() +
                                   missingSecretHint(preparation.error.field, named));
-    if (const auto other = addressTakenBy(*preparation.record, *board, found))
-        return fail(
-            BadUsage,
-            FieldError{QStringLiteral("IP"),
-                       QStringLiteral("o Vorlane %1 já informa o endereço %2; nada foi "
-                                      "enviado (--allow-duplicate-ip grava mesmo assim)")
-                           .arg(*other, preparation.record->addressText(BoardConfig::Field::IP))}
-                .message());
+    if (const int refused = refuseTakenAddress(*preparation.record, *board, found))
+        return refused;
 
     const QString entryText = entry->id.toString(QUuid::WithoutBraces);
-    if (parser.isSet(dryRunOption())) {
+    if (parser.isSet(CommandOptions::dryRun())) {
         const QList<FieldChange> changes = recordChanges(*board, *preparation.record);
         if (jsonOutput()) {
             QJsonArray array;
@@ -217,62 +195,9 @@ int RestoreCommand::run(const QCommandLineParser &parser)
         return Success;
     }
 
-    const WriteRun run = runJournaledWrite(link, *board, preparation, options->direct, journal(),
-                                           name(), JournalEntry::Restore);
-    if (run.result == WriteSettings::Result::NotSent)
-        return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
-    if (run.result == WriteSettings::Result::Stopped)
-        return fail(BadUsage, run.messages.join(QLatin1Char(' ')));
-    QString outcome = run.outcome;
-    bool verified = false;
-    int result = NoConfirmation;
-    if (run.result == WriteSettings::Result::Confirmed) {
-        // The board must report what it was sent; over --direct, at the address it now has.
-        const BoardConfig &sent = *preparation.record;
-        const std::optional<QString> verifyAt =
-            options->direct ? std::optional<QString>(sent.addressText(BoardConfig::Field::IP))
-                            : std::nullopt;
-        QStringList differing;
-        bool answered = false;
-        const BoardLink::Search search =
-            link.search(verifyAt, options->waitMs, [&](const QList<BoardConfig> &boards) {
-                for (const BoardConfig &record : boards) {
-                    if (record.mac() == sent.mac()) {
-                        answered = true;
-                        differing = unverifiedFields(sent, record);
-                        return differing.isEmpty();
-                    }
-                }
-                return false;
-            });
-        Q_UNUSED(search);
-        if (answered && differing.isEmpty()) {
-            verified = true;
-            result = Success;
-        } else {
-            outcome =
-                answered
-                    ? CommissionOutcome::otherConfiguration(differing.join(QStringLiteral(", ")))
-                          .text()
-                    : CommissionOutcome::silentAfterWrite().text();
-        }
-    }
-    if (run.entry)
-        journal()->complete(name(), *run.entry, {outcome, verified, {}});
-    if (jsonOutput())
-        Console::json({{QStringLiteral("command"), name()},
-                       {QStringLiteral("status"), result},
-                       {QStringLiteral("MAC"), board->macText()},
-                       {QStringLiteral("entry"), entryText},
-                       {QStringLiteral("outcome"), outcome},
-                       {QStringLiteral("verified"), verified}});
-    if (result == Success) {
-        if (!jsonOutput())
-            Console::out(board->macText() + QStringLiteral(": ") + outcome + QLatin1Char('\n'));
-    } else {
-        Console::err(QStringLiteral("vorlane restore: %1: %2\n").arg(board->macText(), outcome));
-    }
-    return result;
+    // Success once the board reports what it was sent.
+    return writeRecord(link, {*board, preparation, *options, JournalEntry::Restore, true},
+                       {{QStringLiteral("entry"), entryText}});
 }
 
 } // namespace vorlane::cli

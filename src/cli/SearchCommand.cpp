@@ -35,8 +35,8 @@ QJsonValue adapterJson(const BoardOrigin &origin)
 
 void SearchCommand::addOptions(QCommandLineParser &parser)
 {
-    addSearchOptions(parser);
-    parser.addOption(jsonOption());
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::json());
 }
 
 QString SearchCommand::description() const
@@ -59,17 +59,16 @@ int SearchCommand::run(const QCommandLineParser &parser)
         return BadUsage;
 
     BoardLink link;
-    if (!link.open())
-        return portBusy();
-    const BoardLink::Search search = link.search(options->direct, options->waitMs);
-    if (!search.sent)
-        return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
-    const int status = search.boards.isEmpty() ? BoardNotFound : Success;
+    int status = Success;
+    const auto search = searchBoards(link, *options, status);
+    if (!search)
+        return status;
+    status = search->boards.isEmpty() ? BoardNotFound : Success;
 
     BoardDiscovery &found = link.discovery();
     if (jsonOutput()) {
         QJsonArray boards;
-        for (const BoardConfig &record : search.boards) {
+        for (const BoardConfig &record : search->boards) {
             QJsonObject board;
             for (const auto &[offset, heading] : Columns) {
                 const RecordField *field = recordFieldAt(offset);
@@ -84,12 +83,12 @@ int SearchCommand::run(const QCommandLineParser &parser)
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), status},
                        {QStringLiteral("boards"), boards}});
-    } else if (!search.boards.isEmpty()) {
+    } else if (!search->boards.isEmpty()) {
         QList<QStringList> rows{{}};
         for (const auto &[offset, heading] : Columns)
             rows.front() << QString::fromUtf16(heading);
         rows.front() << QStringLiteral("Adaptador");
-        for (const BoardConfig &record : search.boards) {
+        for (const BoardConfig &record : search->boards) {
             QStringList row;
             for (const auto &[offset, heading] : Columns)
                 row << Console::boardText(fieldDisplayText(record, *recordFieldAt(offset)));
@@ -107,13 +106,13 @@ int SearchCommand::run(const QCommandLineParser &parser)
             Console::out(line.trimmed() + QLatin1Char('\n'));
             // A board's warnings go on the lines below it.
             if (r > 0) {
-                for (const QString &warning : found.warnings(search.boards[r - 1].macText()))
+                for (const QString &warning : found.warnings(search->boards[r - 1].macText()))
                     Console::out(QString::fromUtf16(WarningIndent) + warning + QLatin1Char('\n'));
             }
         }
     }
     // How many answered, so that a board missing from the list shows.
-    const qsizetype count = search.boards.size();
+    const qsizetype count = search->boards.size();
     Console::err(
         count == 0 ? QStringLiteral("Procura sem resultados\n")
                    : QStringLiteral("Procura completa: %1 %2\n")

@@ -7,10 +7,10 @@ namespace vorlane::cli {
 
 void ShowCommand::addOptions(QCommandLineParser &parser)
 {
-    addBoardArgument(parser);
-    addSearchOptions(parser);
-    parser.addOption(jsonOption());
-    parser.addOption(withSecretsOption());
+    CommandOptions::addBoardArgument(parser);
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::json());
+    parser.addOption(CommandOptions::withSecrets());
 }
 
 QString ShowCommand::description() const
@@ -33,7 +33,7 @@ int ShowCommand::run(const QCommandLineParser &parser)
     if (!board)
         return status;
 
-    const bool secrets = parser.isSet(withSecretsOption());
+    const bool secrets = parser.isSet(CommandOptions::withSecrets());
     if (jsonOutput()) {
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), Success},

@@ -20,9 +20,8 @@
 #include <vector>
 
 namespace vorlane::cli {
-namespace {
 
-std::vector<std::unique_ptr<Command>> commands()
+std::vector<std::unique_ptr<Command>> vorlaneCommands()
 {
     std::vector<std::unique_ptr<Command>> all;
     all.push_back(std::make_unique<SearchCommand>());
@@ -38,6 +37,8 @@ std::vector<std::unique_ptr<Command>> commands()
     all.push_back(std::make_unique<JournalCommand>());
     return all;
 }
+
+namespace {
 
 QString overview(const std::vector<std::unique_ptr<Command>> &all)
 {
@@ -63,7 +64,7 @@ QString overview(const std::vector<std::unique_ptr<Command>> &all)
 
 int runVorlane(const QStringList &given)
 {
-    const auto all = commands();
+    const auto all = vorlaneCommands();
     // Global options stand before the command.
     QStringList arguments = given;
     bool noJournal = false;

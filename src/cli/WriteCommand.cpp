@@ -1,10 +1,9 @@
 #include "WriteCommand.h"
 
-#include "CliJournal.h"
 #include "Console.h"
-#include "JournaledWrite.h"
 #include "config/SettingAssignment.h"
 #include "config/WritePreparation.h"
+#include "journal/JournalEntry.h"
 
 #include <algorithm>
 
@@ -29,13 +28,6 @@ QCommandLineOption setOption()
                               QStringLiteral("FIELD=VALUE"));
 }
 
-QCommandLineOption allowDuplicateIpOption()
-{
-    return QCommandLineOption(QStringLiteral("allow-duplicate-ip"),
-                              QStringLiteral("Grava também um IP que outro Vorlane encontrado já "
-                                             "informa."));
-}
-
 QCommandLineOption identityOption()
 {
     return QCommandLineOption(QStringLiteral("identity"),
@@ -48,14 +40,14 @@ QCommandLineOption identityOption()
 
 void WriteCommand::addOptions(QCommandLineParser &parser)
 {
-    addBoardArgument(parser);
+    CommandOptions::addBoardArgument(parser);
     parser.addOption(fromOption());
     parser.addOption(setOption());
-    parser.addOption(secretOption());
+    parser.addOption(CommandOptions::secret());
     parser.addOption(identityOption());
-    parser.addOption(allowDuplicateIpOption());
-    addSearchOptions(parser);
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::allowDuplicateIp());
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::json());
 }
 
 QString WriteCommand::description() const
@@ -103,7 +95,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     const auto selector = parseBoard(positional.constFirst());
     if (!selector)
         return BadUsage;
-    const QStringList secrets = parser.values(secretOption());
+    const QStringList secrets = parser.values(CommandOptions::secret());
     if (!parser.isSet(fromOption()) && settings.isEmpty() && secrets.isEmpty())
         return fail(BadUsage, QStringLiteral("indique --from FILE, --set FIELD=VALUE ou "
                                              "--secret FIELD"));
@@ -142,7 +134,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     // that it does not give the board an address that another one reports.
     const bool ipFromFile = identity == QLatin1String("file");
     const bool checkIp =
-        !parser.isSet(allowDuplicateIpOption()) &&
+        !parser.isSet(CommandOptions::allowDuplicateIp()) &&
         (ipFromFile || std::any_of(settings.begin(), settings.end(), [](const QString &setting) {
              return settingFieldName(setting) == QLatin1String("IP");
          }));
@@ -158,38 +150,10 @@ int WriteCommand::run(const QCommandLineParser &parser)
         prepareWrite(*board, file ? &*file : nullptr, ipFromFile, settings);
     if (!preparation.record)
         return fail(BadUsage, preparation.error.message());
-    if (const auto other = addressTakenBy(*preparation.record, *board, found))
-        return fail(
-            BadUsage,
-            FieldError{QStringLiteral("IP"),
-                       QStringLiteral("o Vorlane %1 já informa o endereço %2; nada foi "
-                                      "enviado (--allow-duplicate-ip grava mesmo assim)")
-                           .arg(*other, preparation.record->addressText(BoardConfig::Field::IP))}
-                .message());
-
-    const WriteRun run = runJournaledWrite(link, *board, preparation, options->direct, journal(),
-                                           name(), JournalEntry::Write);
-    if (run.result == WriteSettings::Result::NotSent)
-        return fail(TransferFailed, QString::fromUtf16(WriteGeneralMessage));
-    if (run.result == WriteSettings::Result::Stopped)
-        return fail(BadUsage, run.messages.join(QLatin1Char(' ')));
-    const bool confirmed = run.result == WriteSettings::Result::Confirmed;
-    const int result = confirmed ? Success : NoConfirmation;
-    const QString text = run.outcome;
-    if (run.entry)
-        journal()->complete(name(), *run.entry, {text, false, {}});
-    if (jsonOutput())
-        Console::json({{QStringLiteral("command"), name()},
-                       {QStringLiteral("status"), result},
-                       {QStringLiteral("MAC"), board->macText()},
-                       {QStringLiteral("outcome"), text}});
-    if (confirmed) {
-        if (!jsonOutput())
-            Console::out(board->macText() + QStringLiteral(": ") + text + QLatin1Char('\n'));
-    } else {
-        Console::err(QStringLiteral("vorlane write: %1: %2\n").arg(board->macText(), text));
-    }
-    return result;
+    if (const int refused = refuseTakenAddress(*preparation.record, *board, found))
+        return refused;
+    // Success with the SETC, as "Gravar".
+    return writeRecord(link, {*board, preparation, *options, JournalEntry::Write, false});
 }
 
 } // namespace vorlane::cli

@@ -1,0 +1,82 @@
+#include "CommandOptions.h"
+
+namespace vorlane::cli::CommandOptions {
+
+void addBoardArgument(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("BOARD"),
+                                 QStringLiteral("O MAC do Vorlane, ou o IP que ele informa."));
+}
+
+void addSearchOptions(QCommandLineParser &parser)
+{
+    parser.addOption(direct());
+    parser.addOption(wait());
+}
+
+QCommandLineOption direct()
+{
+    return QCommandLineOption(
+        QStringLiteral("direct"),
+        QStringLiteral("Pergunta só ao Vorlane neste endereço, pela porta TCP 1461, em vez "
+                       "de procurar por broadcast."),
+        QStringLiteral("IP"));
+}
+
+QCommandLineOption wait()
+{
+    return QCommandLineOption(QStringLiteral("wait"),
+                              QStringLiteral("Quanto esperar pelas respostas da procura, em "
+                                             "milissegundos (padrão: 1000; mais para um Vorlane "
+                                             "que responde devagar)."),
+                              QStringLiteral("MS"));
+}
+
+QCommandLineOption json()
+{
+    return QCommandLineOption(QStringLiteral("json"),
+                              QStringLiteral("Escreve o resultado como um objeto JSON "
+                                             "(docs/cli.md)."));
+}
+
+QCommandLineOption withSecrets()
+{
+    return QCommandLineOption(QStringLiteral("with-secrets"),
+                              QStringLiteral("Inclui as senhas PPPoEPass e TCPPass."));
+}
+
+QCommandLineOption secret()
+{
+    return QCommandLineOption(QStringLiteral("secret"),
+                              QStringLiteral("Uma senha (TCPPass ou PPPoEPass) lida da entrada "
+                                             "padrão, uma linha por --secret, na ordem dada; sem "
+                                             "eco num terminal (repetível)."),
+                              QStringLiteral("FIELD"));
+}
+
+QCommandLineOption ipFrom()
+{
+    return QCommandLineOption(QStringLiteral("ip-from"),
+                              QStringLiteral("Numera as linhas sem IP, na ordem do plano, a partir "
+                                             "deste endereço (pula os deste computador, os de "
+                                             "outros Vorlanes e os de outras linhas, e os "
+                                             "endereços de rede e de broadcast)."),
+                              QStringLiteral("A.B.C.D"));
+}
+
+QCommandLineOption allowDuplicateIp()
+{
+    return QCommandLineOption(QStringLiteral("allow-duplicate-ip"),
+                              QStringLiteral("Grava também um IP repetido: um que outro Vorlane "
+                                             "encontrado já informa ou, num plano, o de outra "
+                                             "linha ou deste computador."));
+}
+
+QCommandLineOption dryRun()
+{
+    return QCommandLineOption(QStringLiteral("dry-run"),
+                              QStringLiteral("Só procura e mostra o que mudaria; nada é "
+                                             "gravado."));
+}
+
+} // namespace vorlane::cli::CommandOptions
