@@ -119,7 +119,7 @@ QStringList column(const CommissionTable &table, int column)
 // Runs the checked rows of the commissioning window to their end.
 bool runCommission(CommissionDialog &dialog)
 {
-    QSignalSpy finished(&dialog.session(), &CommissionController::finished);
+    QSignalSpy finished(&dialog.controller(), &CommissionController::finished);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("buttonApply")),
                       Qt::LeftButton);
     return finished.wait(120000);
