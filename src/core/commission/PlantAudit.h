@@ -7,6 +7,7 @@
 #include "journal/JournalEntry.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
