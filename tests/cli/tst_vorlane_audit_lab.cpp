@@ -79,7 +79,6 @@ void TestVorlaneAuditLab::initTestCase()
         vorlane::JournalEntry e = vorlane::JournalEntry::create(vorlane::JournalEntry::Write);
         const auto sent = vorlane::prepareWrite(before, nullptr, false, settings).record;
         e.setRecords(before, sent.value_or(before));
-        e.finished = true;
         e.verified = verified;
         e.outcome = u"Gravação completa"_s;
         return e;

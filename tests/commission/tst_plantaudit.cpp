@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QTest>
-#include <QTimeZone>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -195,7 +194,7 @@ void TestPlantAudit::reportAndJson()
     // A password that differs is named, never shown.
     QCOMPARE(heldChanges(board(4), other).value(0).text(), u"TCPPass: (alterada)"_s);
 
-    const QDateTime time(QDate(2026, 12, 13), QTime(9, 30), QTimeZone::UTC);
+    const QDateTime time(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC);
     const QByteArray csv = commissionReportCsv(audit.reportRows(time));
     QCOMPARE(QString::fromUtf8(csv.mid(3)).split(u"\r\n"_s),
              (QStringList{u"Tag;Local;MAC;IP;Máscara;Gateway;Versão;Resultado;Detalhe;Hora"_s,
