@@ -164,6 +164,8 @@ double runAudit(const QStringList &arguments, const QString &journal)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("LAB_BOARD_SIM"))
+        qputenv("LAB_BOARD_SIM", VORLANE_BOARD_SIM_PATH);
     const QStringList args = app.arguments();
     const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
     const int runs = runsAt > 0 ? args.value(runsAt + 1).toInt() : 3;
