@@ -41,9 +41,9 @@ QString mac(int n)
 }
 
 // "N Field=value ..." : board N with the settings written into it as a write would.
-BoardConfig boardFrom(const QString &spec)
+BoardConfig boardFrom(const QString &given)
 {
-    QStringList words = spec.split(u' ', Qt::SkipEmptyParts);
+    QStringList words = given.split(u' ', Qt::SkipEmptyParts);
     const BoardConfig plain = board(words.takeFirst().toInt());
     if (words.isEmpty())
         return plain;
@@ -54,15 +54,15 @@ BoardConfig boardFrom(const QString &spec)
 }
 
 // "verified N Field=value ...", "unverified N ...": an entry that wrote that into board N.
-JournalEntry entryFrom(const QString &spec)
+JournalEntry entryFrom(const QString &given)
 {
-    const qsizetype space = spec.indexOf(u' ');
+    const qsizetype space = given.indexOf(u' ');
     JournalEntry entry;
     entry.id = QUuid::createUuid();
     entry.operation = JournalEntry::Write;
     entry.finished = true;
-    entry.verified = spec.left(space) == u"verified"_s;
-    const BoardConfig sent = boardFrom(spec.mid(space + 1));
+    entry.verified = given.left(space) == u"verified"_s;
+    const BoardConfig sent = boardFrom(given.mid(space + 1));
     entry.setRecords(board(sent.mac()[5]), sent);
     return entry;
 }
@@ -98,8 +98,8 @@ private Q_SLOTS:
 void TestPlantAudit::verdicts_data()
 {
     QTest::addColumn<QString>("plan");        // CSV, %1..%4 the MACs of boards 1..4; empty: none
-    QTest::addColumn<QStringList>("found");   // boardFrom specs, in answer order
-    QTest::addColumn<QStringList>("journal"); // entryFrom specs, newest first
+    QTest::addColumn<QStringList>("found");   // boardFrom texts, in answer order
+    QTest::addColumn<QStringList>("journal"); // entryFrom texts, newest first
     QTest::addColumn<QStringList>("expected");
 
     const QString m1 = mac(1), m2 = mac(2), m3 = mac(3);
@@ -153,12 +153,12 @@ void TestPlantAudit::verdicts()
     }
     AuditInput input;
     input.plan = read ? &*read : nullptr;
-    for (const QString &spec : std::as_const(found)) {
-        const BoardConfig record = boardFrom(spec);
+    for (const QString &given : std::as_const(found)) {
+        const BoardConfig record = boardFrom(given);
         input.found << ListedBoard{record.macText(), record, {}};
     }
-    for (const QString &spec : std::as_const(journal))
-        input.journal << entryFrom(spec);
+    for (const QString &given : std::as_const(journal))
+        input.journal << entryFrom(given);
     const PlantAudit audit = auditPlant(input);
     QCOMPARE(audit.errors, QStringList());
     QCOMPARE(described(audit), expected);
