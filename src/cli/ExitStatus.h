@@ -13,6 +13,7 @@ enum ExitStatus : int
     TransferFailed = 6,  // a transfer failed
     PortBusy = 7,        // local UDP port 5001 is taken
     JournalUnusable = 8, // the journal of changes cannot be opened or read
+    NotConforming = 9,   // audit: a board differs, is missing or is not expected
 };
 
 } // namespace vorlane::cli

@@ -1,5 +1,6 @@
 #include "VorlaneCli.h"
 
+#include "AuditCommand.h"
 #include "BuildInfo.h"
 #include "CliJournal.h"
 #include "CommissionCommand.h"
@@ -35,6 +36,7 @@ std::vector<std::unique_ptr<Command>> vorlaneCommands()
     all.push_back(std::make_unique<HistoryCommand>());
     all.push_back(std::make_unique<RestoreCommand>());
     all.push_back(std::make_unique<JournalCommand>());
+    all.push_back(std::make_unique<AuditCommand>());
     return all;
 }
 
@@ -56,7 +58,8 @@ QString overview(const std::vector<std::unique_ptr<Command>> &all)
         "Status de saída: 0 sucesso; 2 uso, valor ou arquivo inválido; 3 Vorlane não\n"
         "encontrado ou ambíguo; 4 uma verificação falhou; 5 sem confirmação do Vorlane;\n"
         "6 falha na transferência; 7 porta UDP 5001 em uso.\n"
-        "8 (history, restore, journal sync): o diário de alterações não pode ser usado.\n");
+        "8 (history, restore, journal sync, audit): o diário de alterações não pode ser\n"
+        "usado. 9 (audit): algum Vorlane não está conforme.\n");
     return text;
 }
 

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void firmwareToEveryBoardKeepsTheWindowAnswering();
     void importedPlanIsAppliedAndExportedAgain();
     void keyboardAlone();
+    void auditShowsEachRowsVerdict();
 
 private:
     // Boards 0..count-1 all reporting FactoryIp, with per-board options; then a search from
@@ -298,6 +299,11 @@ void CommissionWindowLabTest::menuEntryOpensTheWindow()
     QVERIFY(view->viewport()->height() >= 12 * view->verticalHeader()->defaultSectionSize());
     QStringList buttons;
     QList<QPushButton *> found = dialog->findChildren<QPushButton *>();
+    // "Verificar contra o plano..." stands beside the summary, the row of buttons as it was.
+    auto *audit = in<QPushButton>("buttonAudit");
+    QVERIFY(audit);
+    QCOMPARE(audit->text(), u"Verificar contra o plano..."_s);
+    QVERIFY(found.removeOne(audit));
     std::sort(found.begin(), found.end(),
               [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
     for (QPushButton *button : std::as_const(found))
@@ -743,6 +749,65 @@ void CommissionWindowLabTest::keyboardAlone()
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &twice);
     QCOMPARE(column(CommissionTable::Firmware), (QStringList{{}, u"vorlane-2.2.bin"_s}));
+}
+
+// "Verificar contra o plano..." searches afresh through the main window's socket and gives
+// every row its verdict: the checked rows against their cells, the others against the journal.
+void CommissionWindowLabTest::auditShowsEachRowsVerdict()
+{
+    QVERIFY(startAndSearch(5));
+    CommissionDialog *dialog = openWindow();
+    QVERIFY(dialog);
+    CommissionTable &table = dialog->table();
+    QVERIFY(table.setData(table.index(1, CommissionTable::NewIp), targetIp(1)));
+    QVERIFY(table.setData(table.index(3, CommissionTable::Tag), u"Bomba 4"_s));
+    table.setChecked(2, false);
+    table.setChecked(4, false);
+    // The journal saw board 2 take port 4010.
+    const JournalLocation location{true, m_dir.filePath(u"audit.sqlite"_s), {}};
+    dialog->audit().setJournal(location);
+    JournalEntry entry = JournalEntry::create(JournalEntry::Write);
+    BoardConfig sent = table.row(2).board.record;
+    sent.setU16(BoardConfig::Field::Port, 4010);
+    entry.setRecords(table.row(2).board.record, sent);
+    {
+        LocalJournal journal(location.path);
+        QVERIFY(journal.open());
+        QVERIFY(journal.recordIntent(entry));
+        QVERIFY(journal.complete(entry.id, {u"Gravação completa"_s, true, {}}));
+    }
+    // Board 0 has gone since the list was made.
+    QVERIFY(m_sim.stop());
+    QStringList arguments{u"--defaults"_s, u"ip="_s + FactoryIp};
+    for (int i = 1; i < 5; ++i)
+        arguments << u"--board"_s << boardIp(i);
+    QVERIFY2(m_sim.start(arguments), qPrintable(m_sim.errorString()));
+
+    QSignalSpy finished(&dialog->audit(), &TableAudit::finished);
+    press("buttonAudit");
+    QVERIFY(dialog->audit().isRunning());
+    QVERIFY(!in<QPushButton>("buttonApply")->isEnabled());
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(m_window->session().operationState.value(), Idle);
+    QCOMPARE(column(CommissionTable::State),
+             (QStringList{u"Ausente"_s, u"Diferente"_s, u"Diferente"_s, u"Conforme"_s,
+                          u"Desconhecido"_s}));
+    for (int r = 0; r < 5; ++r)
+        QCOMPARE(table.index(r, CommissionTable::State).data(CommissionTable::WarningRole).toBool(),
+                 r != 3);
+    auto *view = in<QTableView>("tableBoards");
+    const auto pane = [&](int row) {
+        view->setCurrentIndex(table.index(row, CommissionTable::Tag));
+        return in<QPlainTextEdit>("textDetails")->toPlainText().split(u'\n');
+    };
+    QCOMPARE(pane(1).value(0), u"IP: %1 → %2"_s.arg(targetIp(1), FactoryIp));
+    QCOMPARE(pane(2).value(0), u"Port: 4010 → 4001"_s);
+    QCOMPARE(in<QLabel>("labelSummary")->text(),
+             u"Conformes: 1, diferentes: 2, ausentes: 1, desconhecidos: 1"_s);
+    QVERIFY(in<QPushButton>("buttonApply")->isEnabled());
+    // Only the search went out.
+    for (const SimLine &line : m_sim.linesWhere(BoardSimProcess::match(u"recv"_s)))
+        QCOMPARE(line.value(u"tag").toString(), u"FIND"_s);
 }
 
 QTEST_MAIN(CommissionWindowLabTest)

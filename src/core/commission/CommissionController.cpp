@@ -1,49 +1,12 @@
 #include "CommissionController.h"
 
-#include "PlanReader.h"
+#include "TablePlan.h"
 #include "journal/JournalEntry.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 
 namespace vorlane {
 namespace {
-
-// How the rows' messages name the plan the table makes; only the row's own part is shown.
-const QString PlanName = QStringLiteral("plano");
-
-// The table's caption of a plan column, for the row's state.
-QString columnCaption(const QString &column)
-{
-    static const QHash<QString, QString> captions{
-        {QStringLiteral("IP"), QStringLiteral("IP novo")},
-        {QStringLiteral("Subnet"), QStringLiteral("Máscara")},
-        {QStringLiteral("GW"), QStringLiteral("Gateway")},
-        {QStringLiteral("Template"), QStringLiteral("Modelo")},
-    };
-    return captions.value(column, column);
-}
-
-struct RowMessage
-{
-    int line = 0;
-    QString text;
-};
-
-// "plano:LINE:COLUMN: problem" as the line and "Caption: problem".
-std::optional<RowMessage> rowMessage(const QString &message)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^%1:(\\d+):([^:]+): (.*)$").arg(QRegularExpression::escape(PlanName)),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = pattern.match(message);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return RowMessage{match.captured(1).toInt(),
-                      columnCaption(match.captured(2)) + QStringLiteral(": ") + match.captured(3)};
-}
 
 QString firmwareLine(const CommissionJob &job)
 {
@@ -104,58 +67,21 @@ QString CommissionController::changeCountText(qsizetype changes)
 CommissionController::Prepared CommissionController::prepare()
 {
     Prepared out;
-    QList<int> rows = m_table.checkedRows();
-    m_table.clearStates(rows);
-    // The rows whose cells fail the plan's checks are refused; the others are read again.
-    std::optional<CommissionPlan> plan;
-    QStringList fileWarnings;
-    while (!rows.isEmpty()) {
-        QList<int> lines;
-        const QByteArray csv = m_table.planCsv(rows, &lines);
-        const PlanReading reading = parsePlan(csv, PlanName, QDir::rootPath(), PlanFiles::AsChosen);
-        if (reading.plan) {
-            plan = reading.plan;
-            fileWarnings = reading.warnings;
-            break;
-        }
-        QSet<int> refused;
-        for (const QString &error : reading.errors) {
-            const auto message = rowMessage(error);
-            const qsizetype at = message ? lines.indexOf(message->line) : -1;
-            if (at < 0)
-                continue;
-            const int row = rows[at];
-            m_table.setState(row, message->text, true, {message->text});
-            refused.insert(row);
-        }
-        if (refused.isEmpty()) {
-            // A problem of no row: every row says it.
-            for (const int row : std::as_const(rows))
-                m_table.setState(row, reading.errors.value(0), true, reading.errors);
-            return out;
-        }
-        rows.removeIf([&](int row) { return refused.contains(row); });
-    }
-    if (!plan)
+    const TablePlan tablePlan = readTablePlan(m_table);
+    if (!tablePlan.plan)
         return out;
+    const CommissionPlan &plan = *tablePlan.plan;
+    const QStringList &fileWarnings = tablePlan.fileWarnings;
 
     PreparationInput input;
     for (const CommissionRow &row : m_table.rows())
         input.found << row.board;
     input.localAddresses = m_local;
-    const CommissionPreparation prepared = prepareCommission(*plan, input);
+    const CommissionPreparation prepared = prepareCommission(plan, input);
     QHash<QString, int> rowOfMac;
-    for (const int row : std::as_const(rows))
+    for (const int row : tablePlan.rows)
         rowOfMac.insert(m_table.row(row).board.key, row);
-    for (const QString &error : prepared.errors) {
-        const auto message = rowMessage(error);
-        if (!message)
-            continue;
-        for (const PlanRow &planRow : plan->rows) {
-            if (planRow.line == message->line && rowOfMac.contains(planRow.mac))
-                m_table.setState(rowOfMac.value(planRow.mac), message->text, true, {message->text});
-        }
-    }
+    markRowErrors(m_table, tablePlan, prepared.errors);
     for (const CommissionPreparation::Refusal &refusal : prepared.refused) {
         const QString text = refusal.outcome.text();
         if (const int row = rowOfMac.value(refusal.job.reported.macText(), -1); row >= 0)

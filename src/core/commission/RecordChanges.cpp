@@ -78,6 +78,14 @@ QList<FieldChange> writeChanges(const BoardConfig &reported, const BoardConfig &
     return changes;
 }
 
+QList<FieldChange> heldChanges(const BoardConfig &sent, const BoardConfig &held)
+{
+    QList<FieldChange> changes;
+    for (const RecordField *field : differingFields(sent, held))
+        changes.append(changeOf(sent, held, *field));
+    return changes;
+}
+
 bool holdsRecord(const BoardConfig &sent, const BoardConfig &held)
 {
     return differingFields(sent, held).isEmpty();

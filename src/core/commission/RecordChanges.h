@@ -41,6 +41,9 @@ QList<const RecordField *> differingFields(const BoardConfig &sent, const BoardC
 // recordChanges() in the compared fields alone: what writing target to a board that
 // reports reported changes.
 QList<FieldChange> writeChanges(const BoardConfig &reported, const BoardConfig &target);
+// The compared fields in which held differs from sent, each as sent → held: what a board
+// reports against what it should hold.
+QList<FieldChange> heldChanges(const BoardConfig &sent, const BoardConfig &held);
 // Whether a board holding held holds everything of sent that it can be asked to hold.
 bool holdsRecord(const BoardConfig &sent, const BoardConfig &held);
 

@@ -115,14 +115,28 @@ QList<JournalChange> JournalEntry::changes() const
     return list;
 }
 
-std::optional<ConfigFileContents> JournalEntry::fileBefore() const
+namespace {
+
+std::optional<ConfigFileContents> recordFile(const QJsonObject &record)
 {
-    if (recordBefore.isEmpty())
+    if (record.isEmpty())
         return std::nullopt;
     const QJsonObject document{{QStringLiteral("format"), QLatin1String(ConfigFile::FormatName)},
                                {QStringLiteral("version"), ConfigFile::FormatVersion},
-                               {QStringLiteral("record"), recordBefore}};
+                               {QStringLiteral("record"), record}};
     return ConfigFile::fromJson(QJsonDocument(document).toJson()).contents;
+}
+
+} // namespace
+
+std::optional<ConfigFileContents> JournalEntry::fileBefore() const
+{
+    return recordFile(recordBefore);
+}
+
+std::optional<ConfigFileContents> JournalEntry::fileSent() const
+{
+    return recordFile(recordSent);
 }
 
 } // namespace vorlane

@@ -86,6 +86,8 @@ struct JournalEntry
     QList<JournalChange> changes() const;
     // The record before as a configuration file without passwords, for a restore.
     std::optional<ConfigFileContents> fileBefore() const;
+    // The record sent the same way, for what the board should still hold.
+    std::optional<ConfigFileContents> fileSent() const;
 };
 
 } // namespace vorlane

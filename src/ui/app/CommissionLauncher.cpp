@@ -47,6 +47,7 @@ void CommissionLauncher::open()
     dialog->controller().setJournal(&m_parts.journal.recorder(), [this](const QString &mac) {
         return adapterText(m_parts.discovery.origin(mac));
     });
+    dialog->audit().setJournal(m_parts.journal.recorder().location());
     QObject::connect(dialog, &QDialog::finished, dialog, [this] { closed(); });
     m_dialog = dialog;
     dialog->show();

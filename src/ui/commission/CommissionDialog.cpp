@@ -36,6 +36,7 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
     setModal(true);
     m_table.setBoards(boards);
     m_controller = std::make_unique<CommissionController>(m_table, link);
+    m_audit = std::make_unique<TableAudit>(m_table, link);
     QTableView *view = ui->tableBoards;
     view->setModel(&m_table);
     view->setItemDelegate(new CommissionDelegate(view));
@@ -101,8 +102,9 @@ CommissionDialog::CommissionDialog(ConfigLink &link, const QList<ListedBoard> &b
     connect(ui->buttonStop, &QPushButton::clicked, this, [this] { m_controller->stop(); });
     connect(ui->buttonReport, &QPushButton::clicked, this, &CommissionDialog::saveReport);
     connect(ui->buttonClose, &QPushButton::clicked, this, &CommissionDialog::reject);
-    connect(m_controller.get(), &CommissionController::finished, this,
-            &CommissionDialog::runFinished);
+    connect(ui->buttonAudit, &QPushButton::clicked, this, &CommissionDialog::startAudit);
+    connect(m_controller.get(), &CommissionController::finished, this, &CommissionDialog::runFinished);
+    connect(m_audit.get(), &TableAudit::finished, this, &CommissionDialog::auditFinished);
     updateButtons();
     showDetails();
 }
@@ -180,10 +182,11 @@ bool CommissionDialog::eventFilter(QObject *watched, QEvent *event)
 void CommissionDialog::updateButtons()
 {
     const bool running = m_controller->isRunning();
+    const bool busy = running || m_audit->isRunning();
     for (QPushButton *button :
          {ui->buttonImportPlan, ui->buttonExportPlan, ui->buttonNumber, ui->buttonTemplate,
-          ui->buttonFirmware, ui->buttonVerify, ui->buttonApply})
-        button->setEnabled(!running);
+          ui->buttonFirmware, ui->buttonVerify, ui->buttonApply, ui->buttonAudit})
+        button->setEnabled(!busy);
     ui->buttonReport->setEnabled(!running && !m_controller->reportRows().isEmpty());
     ui->buttonStop->setEnabled(running);
     ui->tableBoards->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
@@ -289,7 +292,30 @@ void CommissionDialog::runFinished()
 {
     ui->labelSummary->setText(m_controller->summary());
     updateButtons();
-    // Screen readers hear the summary when the run ends: the label is named by its text.
+    announceSummary();
+}
+
+void CommissionDialog::startAudit()
+{
+    if (m_controller->isRunning() || m_audit->isRunning())
+        return;
+    ui->labelSummary->clear();
+    if (!m_audit->start()) {
+        m_prompts.showInfo(QStringLiteral("A procura não pôde ser enviada."));
+        return;
+    }
+    updateButtons();
+}
+
+void CommissionDialog::auditFinished()
+{
+    ui->labelSummary->setText(m_audit->summary());
+    updateButtons();
+    announceSummary();
+}
+
+void CommissionDialog::announceSummary()
+{
     QAccessibleEvent event(ui->labelSummary, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

@@ -3,6 +3,7 @@
 #include "CommissionFileDialogs.h"
 #include "commission/CommissionController.h"
 #include "commission/CommissionTable.h"
+#include "commission/TableAudit.h"
 
 #include <QDialog>
 #include <memory>
@@ -34,6 +35,8 @@ public:
 
     CommissionTable &table() { return m_table; }
     CommissionController &controller() { return *m_controller; }
+    // "Verificar contra o plano...".
+    TableAudit &audit() { return *m_audit; }
 
     // Escape and "Fechar": refused while a step runs.
     void reject() override;
@@ -54,10 +57,15 @@ private:
     void saveReport();
     void apply();
     void runFinished();
+    void startAudit();
+    void auditFinished();
+    // Screen readers hear the summary: the label is named by its text.
+    void announceSummary();
 
     std::unique_ptr<Ui::CommissionDialog> ui;
     CommissionTable m_table;
     std::unique_ptr<CommissionController> m_controller;
+    std::unique_ptr<TableAudit> m_audit;
     Prompts &m_prompts;
     CommissionFileDialogs m_dialogs = CommissionFileDialogs::standard();
     QList<QHostAddress> m_local;
