@@ -60,7 +60,8 @@ tar xf qt6-base_*.orig.tar.* -C qt-src --strip-components=1 \
     -DFEATURE_sql_psql=ON -DFEATURE_sql_sqlite=OFF -DFEATURE_sql_odbc=OFF \
     -DFEATURE_sql_mysql=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
     -DFEATURE_sql_ibase=OFF \
-    -DPostgreSQL_INCLUDE_DIR="$libpq/include" -DPostgreSQL_LIBRARY="$libpq/lib/libpq.dll.a" \
+    -DPostgreSQL_INCLUDE_DIR="$libpq/include" -DPostgreSQL_LIBRARY_RELEASE="$libpq/lib/libpq.a" \
+    -DPostgreSQL_LIBRARY="$libpq/lib/libpq.a" \
     >driver-configure.log
 cmake --build driver-build --parallel "$jobs" >driver-build.log
 cmake --install driver-build >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Assembles the folder the Windows installer installs, then the installer:
-#   <out dir>/dist/                                  the programs, Qt's DLLs and plug-ins, the
+#   <out dir>/dist/                                  the programs, Qt's DLLs and plug-ins (with
+#                                                    the PostgreSQL driver and libpq.dll), the
 #                                                    compiler's runtime, Qt's Portuguese texts,
 #                                                    the licence
 #   <out dir>/vorlane-config-<version>-setup.exe     made with NSIS
@@ -18,6 +19,20 @@ version="$(cache_value CMAKE_PROJECT_VERSION)"
 qt="$(cd "$(cache_value Qt6_DIR)/../../.." && pwd)"
 [[ -n "$version" && -f "$qt/bin/Qt6Core.dll" ]] || { echo "$build: not a Windows build" >&2; exit 1; }
 
+sudo_run() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
+missing=()
+for p in nsis qt6-translations-l10n; do
+    [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" == "install ok installed" ]] || missing+=("$p")
+done
+if ((${#missing[@]} > 0)); then
+    sudo_run apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive sudo_run apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+# The team journal's driver and PostgreSQL's client library, built once into the cache.
+libpq="$("$root/scripts/windows/build-libpq.sh" "$qt" | tail -1)"
+
+started=$SECONDS
 rm -rf "$dist"
 mkdir -p "$dist"
 for program in vorlane-config vorlane vorlane-board-sim; do
@@ -40,14 +55,8 @@ for folder in styles imageformats; do
         cp "$qt/plugins/$folder"/*.dll "$dist/$folder/"
     fi
 done
-# The team journal's driver and PostgreSQL's client library, when they were built
-# (scripts/windows/build-libpq.sh).
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/vorlane"
-libpq="$(ls -d "$cache"/libpq-*-mingw64 2>/dev/null | tail -1 || true)"
-if [[ -n "$libpq" && -f "$libpq/plugins/sqldrivers/qsqlpsql.dll" ]]; then
-    cp "$libpq/plugins/sqldrivers/qsqlpsql.dll" "$dist/sqldrivers/"
-    cp "$libpq/bin/libpq.dll" "$dist/"
-fi
+cp "$libpq/plugins/sqldrivers/qsqlpsql.dll" "$dist/sqldrivers/"
+cp "$libpq/bin/libpq.dll" "$dist/"
 
 for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     cp "$(x86_64-w64-mingw32-g++-posix -print-file-name="$runtime")" "$dist/"
@@ -60,6 +69,7 @@ cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$dist/translations/"
 printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$dist/qt.conf"
 sed 's/$/\r/' "$root/LICENSE" >"$dist/LICENSE.txt"
 
+echo "dist: $dist ($((SECONDS - started)) s)"
 started=$SECONDS
 makensis -V2 -INPUTCHARSET UTF8 \
     -DVERSION="$version" -DDIST="$dist" -DOUTFILE="$out/vorlane-config-$version-setup.exe" \
