@@ -60,6 +60,8 @@ cp "$libpq/bin/libpq.dll" "$dist/"
 
 for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     cp "$(x86_64-w64-mingw32-g++-posix -print-file-name="$runtime")" "$dist/"
+    # Debian's copies carry their debugging sections: libstdc++ is 23 MB with them, 4 without.
+    x86_64-w64-mingw32-strip --strip-debug "$dist/$runtime"
 done
 
 # Qt's own texts in Portuguese: platform-free files from Debian's qt6-translations-l10n.

@@ -21,7 +21,8 @@ std::wstring nativeName(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// The entries of path's access list as "SID:mask" texts.
+// The entries of path's access list as "SID:mask" texts, entries for what is created inside
+// a folder (inherit-only) left out.
 struct AccessList
 {
     bool read = false;
@@ -42,6 +43,8 @@ AccessList accessList(const QString &path)
         void *entry = nullptr;
         GetAce(dacl, i, &entry);
         auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(entry);
+        if (allowed->Header.AceFlags & INHERIT_ONLY_ACE)
+            continue;
         LPWSTR sid = nullptr;
         ConvertSidToStringSidW(&allowed->SidStart, &sid);
         list.entries << u"%1:%2"_s.arg(QString::fromWCharArray(sid)).arg(allowed->Mask, 0, 16);
@@ -134,7 +137,8 @@ void PrivateFilesWindowsTest::ownerAlone()
     }
     const AccessList list = accessList(path);
     QVERIFY(list.read);
-    QCOMPARE(list.entries, QStringList{u"%1:1f01ff"_s.arg(userSid())});
+    const QStringList expected{u"%1:1f01ff"_s.arg(userSid())};
+    QVERIFY2(list.entries == expected, qPrintable(list.entries.join(u' ')));
     // Nobody else was given a way to change it.
     if (how != u"folders"_s)
         QCOMPARE(FileTrust::warnings(path), QStringList());
