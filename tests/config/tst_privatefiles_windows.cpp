@@ -22,7 +22,8 @@ std::wstring nativeName(const QString &path)
 }
 
 // The entries of path's access list as "SID:mask" texts, entries for what is created inside
-// a folder (inherit-only) left out.
+// a folder (inherit-only) left out, and the system's own account, which reads every file
+// anyway: Wine lists it for every file.
 struct AccessList
 {
     bool read = false;
@@ -47,6 +48,10 @@ AccessList accessList(const QString &path)
             continue;
         LPWSTR sid = nullptr;
         ConvertSidToStringSidW(&allowed->SidStart, &sid);
+        if (QString::fromWCharArray(sid) == u"S-1-5-18"_s) {
+            LocalFree(sid);
+            continue;
+        }
         list.entries << u"%1:%2"_s.arg(QString::fromWCharArray(sid)).arg(allowed->Mask, 0, 16);
         LocalFree(sid);
     }
