@@ -8,8 +8,6 @@
 # Prints the folder on its last line.
 set -euo pipefail
 qt="${1:?usage: build-libpq.sh <Qt for Windows prefix>}"
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
 
 pg_version="$(apt-cache showsrc postgresql-15 | awk '/^Version:/{print $2; exit}' | sed 's/-.*//')"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/vorlane"
@@ -40,12 +38,14 @@ if [[ ! -f "$libpq/.complete" ]]; then
             DLLTOOL=x86_64-w64-mingw32-dlltool DLLWRAP=x86_64-w64-mingw32-dllwrap \
             --without-readline --without-zlib --without-icu --without-openssl \
             --without-gssapi --without-ldap >configure.log
-        make -s -j"$jobs" -C src/include >make.log
-        make -s -j"$jobs" -C src/port >>make.log
-        make -s -j"$jobs" -C src/common >>make.log
-        make -s -j"$jobs" -C src/interfaces/libpq >>make.log
-        make -s -C src/include install >>make.log
-        make -s -C src/interfaces/libpq install >>make.log
+        {
+            make -s -j"$jobs" -C src/include
+            make -s -j"$jobs" -C src/port
+            make -s -j"$jobs" -C src/common
+            make -s -j"$jobs" -C src/interfaces/libpq
+            make -s -C src/include install
+            make -s -C src/interfaces/libpq install
+        } >make.log
     )
     touch "$libpq/.complete"
 fi
