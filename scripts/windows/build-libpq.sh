@@ -9,7 +9,11 @@
 set -euo pipefail
 qt="${1:?usage: build-libpq.sh <Qt for Windows prefix>}"
 
-pg_version="$(apt-cache showsrc postgresql-15 | awk '/^Version:/{print $2; exit}' | sed 's/-.*//')"
+pg_version="$(apt-cache showsrc postgresql-15 2>/dev/null | awk '/^Version:/{print $2; exit}' | sed 's/-.*//')"
+[[ -n "$pg_version" ]] || {
+    echo "build-libpq.sh: no Debian source entries (scripts/windows/build-qt.sh adds them)" >&2
+    exit 1
+}
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/vorlane"
 libpq="$cache/libpq-$pg_version-mingw64"
 driver="$libpq/plugins/sqldrivers/qsqlpsql.dll"
