@@ -1,5 +1,6 @@
 #include "AuditCommand.h"
 
+#include "CommandOptions.h"
 #include "Console.h"
 #include "commission/PlanReader.h"
 #include "commission/PlantAudit.h"
@@ -41,8 +42,8 @@ void AuditCommand::addOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("PLAN"),
                                  QStringLiteral("O plano (CSV); sem ele, o diário."),
                                  QStringLiteral("[PLAN]"));
-    addSearchOptions(parser);
-    parser.addOption(jsonOption());
+    CommandOptions::addSearchOptions(parser);
+    parser.addOption(CommandOptions::json());
     parser.addOption(csvOption());
 }
 
@@ -93,11 +94,9 @@ int AuditCommand::run(const QCommandLineParser &parser)
     input.journal = entries.value_or(QList<JournalEntry>());
 
     BoardLink link;
-    if (!link.open())
-        return portBusy();
-    const BoardLink::Search search = link.search(options->direct, options->waitMs);
-    if (!search.sent)
-        return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
+    int searchStatus = Success;
+    if (!searchBoards(link, *options, searchStatus))
+        return searchStatus;
     const QDateTime searched = QDateTime::currentDateTimeUtc();
     input.plan = plan ? &*plan : nullptr;
     input.found = link.discovery().listedBoards();
