@@ -5,6 +5,7 @@
 #include "SimLog.h"
 #include "protocol/Messages.h"
 
+#include <QMap>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -48,12 +49,18 @@ bool SimBoard::bindAll(QString *error)
 {
     if (!listenOn(m_setup.address, error))
         return false;
-    for (const auto &[ms, option] : std::as_const(m_setup.faults.later)) {
-        QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, option] {
-            // Checked when the options were read.
-            applyBoardOption(m_setup, option);
-            log({{QStringLiteral("event"), QStringLiteral("at")},
-                 {QStringLiteral("option"), option}});
+    // Options due at one time apply together, between two requests.
+    QMap<int, QStringList> due;
+    for (const auto &[ms, option] : std::as_const(m_setup.faults.later))
+        due[ms] << option;
+    for (auto it = due.cbegin(); it != due.cend(); ++it) {
+        QTimer::singleShot(it.key(), Qt::PreciseTimer, this, [this, options = it.value()] {
+            for (const QString &option : options) {
+                // Checked when the options were read.
+                applyBoardOption(m_setup, option);
+                log({{QStringLiteral("event"), QStringLiteral("at")},
+                     {QStringLiteral("option"), option}});
+            }
         });
     }
     return true;

@@ -50,12 +50,27 @@ QList<WatchEvent> WatchRoster::answer(const BoardConfig &record, const BoardOrig
             std::any_of(board.clones.cbegin(), board.clones.cend(),
                         [&](const WatchedBoard::Clone &c) { return c.sender == origin.sender; });
         // Two addresses in one search are two boards; one that answers alone from another
-        // address has moved there.
-        if (knownClone || board.answeredRound == m_round) {
+        // address has moved there, which only the end of the search tells.
+        if (knownClone || board.answeredRound == m_round)
             cloneAnswered(board, origin.sender, now, events);
-            return events;
-        }
+        else
+            board.elsewhere = WatchedBoard::Elsewhere{record, origin, m_round};
+        return events;
     }
+    if (board.present && board.elsewhere && board.elsewhere->round == m_round &&
+        board.answeredRound != m_round) {
+        const QHostAddress other = board.elsewhere->origin.sender;
+        board.elsewhere.reset();
+        cloneAnswered(board, other, now, events);
+    }
+    answered(board, record, origin, now, events);
+    return events;
+}
+
+void WatchRoster::answered(WatchedBoard &board, const BoardConfig &record,
+                           const BoardOrigin &origin, const QDateTime &now,
+                           QList<WatchEvent> &events)
+{
     board.origin = origin;
     board.answeredRound = m_round;
     board.misses = 0;
@@ -68,7 +83,6 @@ QList<WatchEvent> WatchRoster::answer(const BoardConfig &record, const BoardOrig
     }
     recordChanged(board, record, now, events);
     regroup(board, now, events);
-    return events;
 }
 
 WatchedBoard &WatchRoster::appear(const BoardConfig &record, const BoardOrigin &origin,
@@ -135,6 +149,12 @@ QList<WatchEvent> WatchRoster::judgeRound(const QDateTime &now)
     QList<WatchEvent> events;
     for (const QString &key : std::as_const(m_order)) {
         WatchedBoard &board = m_boards[key];
+        if (board.elsewhere) {
+            const WatchedBoard::Elsewhere moved = *board.elsewhere;
+            board.elsewhere.reset();
+            if (moved.round == m_round && board.answeredRound != m_round)
+                answered(board, moved.record, moved.origin, now, events);
+        }
         if (board.present && board.answeredRound != m_round && ++board.misses >= m_leaveAfter) {
             board.present = false;
             board.leftAt = now;

@@ -34,6 +34,15 @@ struct WatchedBoard
         quint64 round = 0;
     };
     QList<Clone> clones;
+    // An answer from another address while the board has not answered the current search:
+    // a move when the board stays silent in it, else a clone.
+    struct Elsewhere
+    {
+        BoardConfig record;
+        BoardOrigin origin;
+        quint64 round = 0;
+    };
+    std::optional<Elsewhere> elsewhere;
     bool macRepeated = false;
     int quietRounds = 0; // searches in a row without a clone's answer
     std::optional<quint32> ipRepeated;
@@ -76,6 +85,9 @@ private:
                          QList<WatchEvent> &events);
     void cloneAnswered(WatchedBoard &board, const QHostAddress &sender, const QDateTime &now,
                        QList<WatchEvent> &events);
+    // The board answered: from where it did, with this record.
+    void answered(WatchedBoard &board, const BoardConfig &record, const BoardOrigin &origin,
+                  const QDateTime &now, QList<WatchEvent> &events);
     void recordChanged(WatchedBoard &board, const BoardConfig &record, const QDateTime &now,
                        QList<WatchEvent> &events);
     // Puts the board in the group of the IP it reports (none when absent) and tells who
