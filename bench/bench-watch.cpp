@@ -47,7 +47,9 @@ qint64 cpuUs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto us = [](const timeval &t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
+    const auto us = [](const timeval &t) {
+        return qint64(t.tv_sec) * 1000000 + t.tv_usec;
+    };
     return us(usage.ru_utime) + us(usage.ru_stime);
 }
 
@@ -126,7 +128,8 @@ bool latency(double &appear, double &leave, double &change)
             std::fprintf(stderr, "no \"%s\" for %s\n", qPrintable(kind), qPrintable(board));
             return false;
         }
-        const double ms = (eventUs.value(key) - line.value(QStringLiteral("t_us")).toInteger()) /
+        const double ms = static_cast<double>(eventUs.value(key) -
+                                              line.value(QStringLiteral("t_us")).toInteger()) /
                           1000.0;
         std::printf("  %-8s %-12s %8.1f ms\n", qPrintable(kind), qPrintable(board), ms);
         double &worst = kind == QLatin1String("Apareceu") ? appear
@@ -177,9 +180,10 @@ bool soak(int seconds, Soak &result)
     watcher.watch.stop();
     const qint64 cpu = cpuUs() - cpuBefore;
     result.boards = boards;
-    result.seconds = wall.nsecsElapsed() / 1e9;
+    const auto wallNs = static_cast<double>(wall.nsecsElapsed());
+    result.seconds = wallNs / 1e9;
     result.present = watcher.watch.roster().presentCount();
-    result.cpuPercent = 100.0 * cpu / (wall.nsecsElapsed() / 1000.0);
+    result.cpuPercent = 100.0 * static_cast<double>(cpu) / (wallNs / 1000.0);
     sim.stop();
     return true;
 }
@@ -197,8 +201,9 @@ int main(int argc, char *argv[])
     if (at > 0 && at + 1 < arguments.size())
         soakSeconds = std::max(1, arguments.at(at + 1).toInt());
     if (qEnvironmentVariableIntValue("LAB_NETNS") != 1) {
-        std::fprintf(stderr, "bench-watch runs inside the lab: tools/lab/lab-run --boards 200 "
-                             "-- %s\n",
+        std::fprintf(stderr,
+                     "bench-watch runs inside the lab: tools/lab/lab-run --boards 200 "
+                     "-- %s\n",
                      argv[0]);
         return 2;
     }
@@ -221,8 +226,7 @@ int main(int argc, char *argv[])
         return 1;
 
     const bool ok = appear <= appearGoal && leave <= leaveGoal && change <= appearGoal &&
-                    soaked.left == 0 && soaked.present == soaked.boards &&
-                    soaked.cpuPercent <= 1.0;
+                    soaked.left == 0 && soaked.present == soaked.boards && soaked.cpuPercent <= 1.0;
     std::printf("\n%-46s %-14s %s\n", "", "goal", "measured");
     std::printf("%-46s <= %6.0f ms  %8.1f ms\n", "appeared, worst", appearGoal, appear);
     std::printf("%-46s <= %6.0f ms  %8.1f ms\n", "went silent, worst", leaveGoal, leave);

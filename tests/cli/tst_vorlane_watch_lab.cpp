@@ -97,16 +97,14 @@ void TestVorlaneWatchLab::initTestCase()
     QVERIFY2(journal.recordIntent(write), qPrintable(journal.errorText()));
 
     QVERIFY2(
-        m_sim.start({u"--board"_s, ip(0) + at(ChangeAt, u"port=2001"_s) +
-                                       at(ChangeAt, u"tcp-pass=segredo"_s),
-                     u"--board"_s, ip(1) + at(ChangeAt, u"silent"_s),
-                     u"--board"_s, ip(2) + u",silent"_s + at(ChangeAt, u"awake"_s),
-                     u"--board"_s, ip(3) + at(ChangeAt, u"ip="_s + ip(5)) +
-                                       at(RestoreAt, u"ip="_s + ip(3)),
-                     u"--board"_s, ip(4) + at(ChangeAt, u"port=2222"_s),
-                     u"--board"_s, ip(5),
-                     u"--board"_s, ip(6) + at(ChangeAt, u"mac="_s + mac(0)) +
-                                       at(RestoreAt, u"mac="_s + mac(6))}),
+        m_sim.start({u"--board"_s,
+                     ip(0) + at(ChangeAt, u"port=2001"_s) + at(ChangeAt, u"tcp-pass=segredo"_s),
+                     u"--board"_s, ip(1) + at(ChangeAt, u"silent"_s), u"--board"_s,
+                     ip(2) + u",silent"_s + at(ChangeAt, u"awake"_s), u"--board"_s,
+                     ip(3) + at(ChangeAt, u"ip="_s + ip(5)) + at(RestoreAt, u"ip="_s + ip(3)),
+                     u"--board"_s, ip(4) + at(ChangeAt, u"port=2222"_s), u"--board"_s, ip(5),
+                     u"--board"_s,
+                     ip(6) + at(ChangeAt, u"mac="_s + mac(0)) + at(RestoreAt, u"mac="_s + mac(6))}),
         qPrintable(m_sim.errorString()));
     m_run = runVorlaneUntilInterrupted(WatchArguments + QStringList{u"--journal"_s}, WatchMs);
     QVERIFY2(m_run.status == 0, qPrintable(m_run.describe()));
@@ -137,27 +135,28 @@ void TestVorlaneWatchLab::events_data()
     // changes as compact JSON.
     QTest::addColumn<QList<std::pair<bool, QString>>>("expected");
     using Events = QList<std::pair<bool, QString>>;
-    const auto changes = [](const QString &json) { return Events{{false, json}}; };
+    const auto changes = [](const QString &json) {
+        return Events{{false, json}};
+    };
     QTest::newRow("present from the start") << u"Apareceu"_s << mac(0) << Events{{false, {}}};
-    QTest::newRow("silent at first, then answering") << u"Apareceu"_s << mac(2)
-                                                     << Events{{false, {}}};
-    QTest::newRow("back after leaving") << u"Apareceu"_s << mac(6)
-                                        << Events{{false, {}}, {false, {}}};
+    QTest::newRow("silent at first, then answering")
+        << u"Apareceu"_s << mac(2) << Events{{false, {}}};
+    QTest::newRow("back after leaving")
+        << u"Apareceu"_s << mac(6) << Events{{false, {}}, {false, {}}};
     QTest::newRow("silent") << u"Saiu"_s << mac(1) << Events{{false, {}}};
     QTest::newRow("its MAC taken by another") << u"Saiu"_s << mac(6) << Events{{false, {}}};
     QTest::newRow("port and password")
         << u"Mudou"_s << mac(0)
         << changes(uR"([{"after":"2001","before":"4001","field":"Port"},)"
-                   uR"({"after":"(alterada)","before":null,"field":"TCPPass"}])"_s);
+                   uR"({"after":"(alterada)","before":null,"field":"TCPPass"
+}])"_s);
     QTest::newRow("IP reported by two") << u"IP repetido"_s << mac(3)
                                         << Events{{false, u"[\"%1\"]"_s.arg(mac(5))},
                                                   {true, u"[]"_s}};
-    QTest::newRow("IP reported by two, the other")
-        << u"IP repetido"_s << mac(5)
-        << Events{{false, u"[\"%1\"]"_s.arg(mac(3))}, {true, u"[]"_s}};
-    QTest::newRow("MAC of two addresses") << u"MAC repetido"_s << mac(0)
-                                          << Events{{false, u"[\"%1\"]"_s.arg(ip(6))},
-                                                    {true, u"[]"_s}};
+QTest::newRow("IP reported by two, the other")
+    << u"IP repetido"_s << mac(5) << Events{{false, u"[\"%1\"]"_s.arg(mac(3))}, {true, u"[]"_s}};
+QTest::newRow("MAC of two addresses")
+    << u"MAC repetido"_s << mac(0) << Events{{false, u"[\"%1\"]"_s.arg(ip(6))}, {true, u"[]"_s}};
 }
 
 void TestVorlaneWatchLab::events()
@@ -189,9 +188,8 @@ void TestVorlaneWatchLab::events()
 
 void TestVorlaneWatchLab::linesAreJsonObjects()
 {
-    const QStringList keys{u"time"_s,    u"event"_s, u"ended"_s,   u"MAC"_s,
-                           u"IP"_s,      u"adapter"_s, u"tag"_s,   u"local"_s,
-                           u"changes"_s, u"others"_s};
+    const QStringList keys{u"time"_s,    u"event"_s, u"ended"_s, u"MAC"_s,     u"IP"_s,
+                           u"adapter"_s, u"tag"_s,   u"local"_s, u"changes"_s, u"others"_s};
     for (qsizetype i = 0; i + 1 < m_lines.size(); ++i) {
         QStringList found = m_lines[i].keys();
         QStringList sorted = keys;
@@ -209,10 +207,9 @@ void TestVorlaneWatchLab::linesAreJsonObjects()
     QCOMPARE(board4.constFirst().value(u"tag").toString(), u"Bomba 7"_s);
     QCOMPARE(board4.constFirst().value(u"local").toString(), u"Casa de máquinas"_s);
     // At the end: boards 0, 2 to 6 present, board 1 gone.
-    QCOMPARE(m_lines.constLast(), (QJsonObject{{u"command"_s, u"watch"_s},
-                                               {u"status"_s, 0},
-                                               {u"present"_s, 6},
-                                               {u"left"_s, 1}}));
+    QCOMPARE(m_lines.constLast(),
+             (QJsonObject{
+                 {u"command"_s, u"watch"_s}, {u"status"_s, 0}, {u"present"_s, 6}, {u"left"_s, 1}}));
 }
 
 void TestVorlaneWatchLab::journalKeepsTheChangesMadeElsewhere()
@@ -240,13 +237,14 @@ void TestVorlaneWatchLab::journalKeepsTheChangesMadeElsewhere()
     QCOMPARE(board0.value(u"verified"_s).toBool(), false);
     QCOMPARE(QJsonDocument(board0.value(u"changes").toArray()).toJson(QJsonDocument::Compact),
              QByteArray(R"([{"after":2001,"before":4001,"field":"Port"},)"
-                        R"({"after":"(alterada)","before":null,"field":"TCPPass"}])"));
+                        R"({"after":"(alterada)","before":null,"field":"TCPPass"
+}])"));
     QVERIFY(observed.contains(mac(3)));
-    QVERIFY(!observed.contains(mac(4)));
-    // history's lines name the operation.
-    const VorlaneRun text = runVorlane({u"history"_s, mac(0)});
-    QVERIFY2(text.out.contains(u"  observed  "_s + mac(0) + u"  "_s + mac(0) + u'@' + ip(0)),
-             qPrintable(text.describe()));
+QVERIFY(!observed.contains(mac(4)));
+// history's lines name the operation.
+const VorlaneRun text = runVorlane({u"history"_s, mac(0)});
+QVERIFY2(text.out.contains(u"  observed  "_s + mac(0) + u"  "_s + mac(0) + u'@' + ip(0)),
+         qPrintable(text.describe()));
 }
 
 void TestVorlaneWatchLab::terminalLines()
@@ -258,9 +256,10 @@ void TestVorlaneWatchLab::terminalLines()
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
     const QRegularExpression board4(
-        u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  Apareceu  %1  %2  lab0 \\(10\\.77\\.0\\.1\\)  "
+        u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  Apareceu  %1  %2  lab0 \\(10\\.77\\.0\\.1\\) "
+        u" "
         u"Tag: Bomba 7  Local: Casa de máquinas$"_s.arg(QRegularExpression::escape(mac(4)),
-                                                       QRegularExpression::escape(ip(4))));
+                                                        QRegularExpression::escape(ip(4))));
     QVERIFY2(lines.filter(board4).size() == 1, qPrintable(run.out));
     QCOMPARE(lines.filter(u"  Apareceu  "_s).size(), 6);
     QCOMPARE(lines.constLast(), u"Presentes: 6  Saíram: 0"_s);

@@ -5,6 +5,8 @@
 #include "protocol/ReplyRecognizer.h"
 #include "protocol/SessionState.h"
 
+#include <algorithm>
+
 namespace vorlane {
 
 BoardWatch::BoardWatch(ConfigLink &link, const AdapterSource &adapters, QObject *parent)
@@ -25,7 +27,7 @@ BoardWatch::BoardWatch(ConfigLink &link, const AdapterSource &adapters, QObject 
 void BoardWatch::setSettings(const Settings &settings)
 {
     m_settings = settings;
-    m_roster = WatchRoster(settings.leaveAfter);
+    m_roster.setLeaveAfter(settings.leaveAfter);
 }
 
 void BoardWatch::setLabelSource(WatchRoster::LabelSource source)
@@ -57,7 +59,7 @@ void BoardWatch::search()
         m_judge.stop();
         judge();
     }
-    m_roster.beginRound();
+    tell(m_roster.beginRound(QDateTime::currentDateTime()));
     const QByteArray request = findRequest();
     sendThroughEach(m_searched, [&](int index) { return m_link.broadcast(request, index); });
     const int wait = std::min(m_settings.replyWaitMs, m_settings.intervalMs);

@@ -144,17 +144,27 @@ void WatchRoster::recordChanged(WatchedBoard &board, const BoardConfig &record,
     events << e;
 }
 
+QList<WatchEvent> WatchRoster::beginRound(const QDateTime &now)
+{
+    QList<WatchEvent> events;
+    for (const QString &key : std::as_const(m_order)) {
+        WatchedBoard &board = m_boards[key];
+        if (!board.elsewhere)
+            continue;
+        const WatchedBoard::Elsewhere moved = *board.elsewhere;
+        board.elsewhere.reset();
+        if (moved.round == m_round && board.answeredRound != m_round)
+            answered(board, moved.record, moved.origin, now, events);
+    }
+    ++m_round;
+    return events;
+}
+
 QList<WatchEvent> WatchRoster::judgeRound(const QDateTime &now)
 {
     QList<WatchEvent> events;
     for (const QString &key : std::as_const(m_order)) {
         WatchedBoard &board = m_boards[key];
-        if (board.elsewhere) {
-            const WatchedBoard::Elsewhere moved = *board.elsewhere;
-            board.elsewhere.reset();
-            if (moved.round == m_round && board.answeredRound != m_round)
-                answered(board, moved.record, moved.origin, now, events);
-        }
         if (board.present && board.answeredRound != m_round && ++board.misses >= m_leaveAfter) {
             board.present = false;
             board.leftAt = now;

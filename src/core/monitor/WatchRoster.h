@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -35,7 +36,7 @@ struct WatchedBoard
     };
     QList<Clone> clones;
     // An answer from another address while the board has not answered the current search:
-    // a move when the board stays silent in it, else a clone.
+    // a clone when the board answers it too, else, once the search is over, a move.
     struct Elsewhere
     {
         BoardConfig record;
@@ -58,11 +59,13 @@ public:
 
     explicit WatchRoster(int leaveAfter = 3);
 
+    void setLeaveAfter(int leaveAfter) { m_leaveAfter = std::max(1, leaveAfter); }
     // Asked once for each board, when it first appears.
     void setLabelSource(LabelSource source) { m_labels = std::move(source); }
 
-    // A search has gone out: replies from now on answer it.
-    void beginRound() { ++m_round; }
+    // A search has gone out: replies from now on answer it. The search before is over: a board
+    // that answered it only from another address has moved there.
+    QList<WatchEvent> beginRound(const QDateTime &now);
     quint64 round() const { return m_round; }
     QList<WatchEvent> answer(const BoardConfig &record, const BoardOrigin &origin,
                              const QDateTime &now);

@@ -44,7 +44,8 @@ QString WatchTable::stateText(int row) const
         return {};
     if (board->present)
         return QStringLiteral("Presente");
-    return QStringLiteral("Ausente desde %1").arg(board->leftAt.toString(QStringLiteral("HH:mm:ss")));
+    return QStringLiteral("Ausente desde %1")
+        .arg(board->leftAt.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QVariant WatchTable::data(const QModelIndex &index, int role) const
@@ -80,10 +81,10 @@ QVariant WatchTable::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList headings{
-        QStringLiteral("MAC"),    QStringLiteral("Tag"),    QStringLiteral("Local"),
-        QStringLiteral("IP"),     QStringLiteral("Versão"), QStringLiteral("Estado"),
-        QStringLiteral("Última mudança")};
+    static const QStringList headings{QStringLiteral("MAC"),           QStringLiteral("Tag"),
+                                      QStringLiteral("Local"),         QStringLiteral("IP"),
+                                      QStringLiteral("Versão"),        QStringLiteral("Estado"),
+                                      QStringLiteral("Última mudança")};
     return headings.value(section);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoardWatch.h"
-#include "WatchTable.h"
+#include "monitor/BoardWatch.h"
+#include "monitor/WatchTable.h"
 
 #include <QDialog>
 #include <memory>
