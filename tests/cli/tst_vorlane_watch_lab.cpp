@@ -44,6 +44,10 @@ QString at(const char *seconds, const QString &option)
     return u",at="_s + QLatin1String(seconds) + u':' + option;
 }
 
+// Each event of a kind for a board, in order: whether the repeat ended, and its others or
+// changes as compact JSON.
+using Expected = QList<std::pair<bool, QString>>;
+
 } // namespace
 
 class TestVorlaneWatchLab : public QObject
@@ -131,10 +135,8 @@ void TestVorlaneWatchLab::events_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("board");
-    // Each event with this board, in order: whether the repeat ended, and its others or
-    // changes as compact JSON.
-    QTest::addColumn<QList<std::pair<bool, QString>>>("expected");
-    using Events = QList<std::pair<bool, QString>>;
+    QTest::addColumn<Expected>("expected");
+    using Events = Expected;
     const auto changes = [](const QString &json) {
         return Events{{false, json}};
     };
@@ -147,23 +149,24 @@ void TestVorlaneWatchLab::events_data()
     QTest::newRow("its MAC taken by another") << u"Saiu"_s << mac(6) << Events{{false, {}}};
     QTest::newRow("port and password")
         << u"Mudou"_s << mac(0)
-        << changes(uR"([{"after":"2001","before":"4001","field":"Port"},)"
-                   uR"({"after":"(alterada)","before":null,"field":"TCPPass"
-}])"_s);
-    QTest::newRow("IP reported by two") << u"IP repetido"_s << mac(3)
-                                        << Events{{false, u"[\"%1\"]"_s.arg(mac(5))},
-                                                  {true, u"[]"_s}};
-QTest::newRow("IP reported by two, the other")
-    << u"IP repetido"_s << mac(5) << Events{{false, u"[\"%1\"]"_s.arg(mac(3))}, {true, u"[]"_s}};
-QTest::newRow("MAC of two addresses")
-    << u"MAC repetido"_s << mac(0) << Events{{false, u"[\"%1\"]"_s.arg(ip(6))}, {true, u"[]"_s}};
+        << changes(uR"j([{"after":"2001","before":"4001","field":"Port"},)j"
+                   uR"j({"after":"(alterada)","before":null,"field":"TCPPass"}])j"_s);
+    QTest::newRow("IP reported by two")
+        << u"IP repetido"_s << mac(3)
+        << Events{{false, u"[\"%1\"]"_s.arg(mac(5))}, {true, u"[]"_s}};
+    QTest::newRow("IP reported by two, the other")
+        << u"IP repetido"_s << mac(5)
+        << Events{{false, u"[\"%1\"]"_s.arg(mac(3))}, {true, u"[]"_s}};
+    QTest::newRow("MAC of two addresses")
+        << u"MAC repetido"_s << mac(0)
+        << Events{{false, u"[\"%1\"]"_s.arg(ip(6))}, {true, u"[]"_s}};
 }
 
 void TestVorlaneWatchLab::events()
 {
     QFETCH(QString, kind);
     QFETCH(QString, board);
-    QFETCH(QList<std::pair<bool, QString>>, expected);
+    QFETCH(Expected, expected);
     const QList<QJsonObject> found = eventsOf(kind, board);
     QStringList seen;
     for (const QJsonObject &event : found) {
@@ -236,15 +239,14 @@ void TestVorlaneWatchLab::journalKeepsTheChangesMadeElsewhere()
     QCOMPARE(board0.value(u"outcome"_s).toString(), u"Observada"_s);
     QCOMPARE(board0.value(u"verified"_s).toBool(), false);
     QCOMPARE(QJsonDocument(board0.value(u"changes").toArray()).toJson(QJsonDocument::Compact),
-             QByteArray(R"([{"after":2001,"before":4001,"field":"Port"},)"
-                        R"({"after":"(alterada)","before":null,"field":"TCPPass"
-}])"));
+             QByteArray(R"j([{"after":2001,"before":4001,"field":"Port"},)j"
+                        R"j({"after":"(alterada)","before":null,"field":"TCPPass"}])j"));
     QVERIFY(observed.contains(mac(3)));
-QVERIFY(!observed.contains(mac(4)));
-// history's lines name the operation.
-const VorlaneRun text = runVorlane({u"history"_s, mac(0)});
-QVERIFY2(text.out.contains(u"  observed  "_s + mac(0) + u"  "_s + mac(0) + u'@' + ip(0)),
-         qPrintable(text.describe()));
+    QVERIFY(!observed.contains(mac(4)));
+    // history's lines name the operation.
+    const VorlaneRun text = runVorlane({u"history"_s, mac(0)});
+    QVERIFY2(text.out.contains(u"  observed  "_s + mac(0) + u"  "_s + mac(0) + u'@' + ip(0)),
+             qPrintable(text.describe()));
 }
 
 void TestVorlaneWatchLab::terminalLines()
