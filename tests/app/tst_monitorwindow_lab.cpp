@@ -155,7 +155,9 @@ void MonitorWindowLabTest::tableFollowsTheBoardsAndTheListTakesThem()
     QCOMPARE(kinds.mid(2), QStringList(3, u"Apareceu"_s));
     QCOMPARE(QSet<QString>(kinds.cbegin(), kinds.cbegin() + 2),
              (QSet<QString>{u"Mudou"_s, u"Saiu"_s}));
-    QVERIFY(events->item(kinds.indexOf(u"Mudou"_s))->text().endsWith(u"Port: 4001 → 2001"_s));
+    QVERIFY(events->item(static_cast<int>(kinds.indexOf(u"Mudou"_s)))
+                ->text()
+                .endsWith(u"Port: 4001 → 2001"_s));
     auto *last = dialog->findChild<QLabel *>(u"labelLast"_s);
     QCOMPARE(last->text(), u"Saiu: "_s + mac(1));
     QCOMPARE(alerts, (QList<std::pair<QObject *, QString>>{{last, u"Saiu: "_s + mac(1)}}));

@@ -54,7 +54,9 @@ VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs, i
     clock.start();
     while (clock.elapsed() < runMs && process.state() == QProcess::Running)
         process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, runMs - clock.elapsed())));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    // A process that has ended has no id: kill(0) would reach this whole process group.
+    if (process.state() == QProcess::Running && process.processId() > 0)
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();

@@ -92,7 +92,6 @@ void BoardWatch::datagram(const QByteArray &message, const ReplyOrigin &origin)
         return;
     tell(m_roster.answer(reply.record, boardOrigin(origin, m_searched),
                          QDateTime::currentDateTime()));
-    Q_EMIT answered(reply.record.macText());
 }
 
 void BoardWatch::tell(const QList<WatchEvent> &events)

@@ -52,8 +52,6 @@ public:
 
 Q_SIGNALS:
     void happened(const vorlane::WatchEvent &event);
-    // The record of a board that answered (for views that show every reply).
-    void answered(const QString &mac);
 
 private:
     void search();
