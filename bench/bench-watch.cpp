@@ -149,6 +149,8 @@ struct Soak
     int left = 0;
     double seconds = 0;
     double cpuPercent = 0;
+    qsizetype sent = 0;
+    qsizetype lost = 0;
 };
 
 bool soak(int seconds, Soak &result)
@@ -184,6 +186,16 @@ bool soak(int seconds, Soak &result)
     result.seconds = wallNs / 1e9;
     result.present = watcher.watch.roster().presentCount();
     result.cpuPercent = 100.0 * static_cast<double>(cpu) / (wallNs / 1000.0);
+    // From the simulator's log, after the measurement: the replies it sent and those it lost.
+    result.sent = sim.linesWhere(BoardSimProcess::match(QStringLiteral("send"))).size();
+    result.lost =
+        sim.linesWhere([](const vorlane::test::SimLine &line) {
+               return line.value(QStringLiteral("event")).toString() == QLatin1String("drop") &&
+                      line.value(QStringLiteral("reason"))
+                          .toString()
+                          .contains(QLatin1String("(drop)"));
+           })
+            .size();
     sim.stop();
     return true;
 }
@@ -237,6 +249,11 @@ int main(int argc, char *argv[])
                                .arg(soaked.seconds, 0, 'f', 0)),
                 0, soaked.left);
     std::printf("%-46s    %6d     %8d\n", "  present at the end", soaked.boards, soaked.present);
+    std::printf(
+        "%-46s    %6.1f %%  %8.2f %%  (%lld of %lld)\n", "  replies the simulator lost", 5.0,
+        100.0 * static_cast<double>(soaked.lost) /
+            static_cast<double>(std::max<qsizetype>(1, soaked.sent + soaked.lost)),
+        static_cast<long long>(soaked.lost), static_cast<long long>(soaked.sent + soaked.lost));
     std::printf("%-46s <= %6.2f %%  %8.3f %%\n", "  watch's processor time / wall time", 1.0,
                 soaked.cpuPercent);
     std::printf("%s\n", ok ? "every goal met" : "a goal missed");

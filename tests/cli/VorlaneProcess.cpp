@@ -57,7 +57,9 @@ VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs, i
     // A process that has ended has no id: kill(0) would reach this whole process group.
     if (process.state() == QProcess::Running && process.processId() > 0)
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+    const bool ended =
+        process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+    if (!ended || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();
         run.err = QStringLiteral("vorlane did not end normally: ") + process.errorString();
