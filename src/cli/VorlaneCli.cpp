@@ -15,6 +15,7 @@
 #include "RestoreCommand.h"
 #include "SearchCommand.h"
 #include "ShowCommand.h"
+#include "WatchCommand.h"
 #include "WriteCommand.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ std::vector<std::unique_ptr<Command>> vorlaneCommands()
     all.push_back(std::make_unique<CommissionCommand>());
     all.push_back(std::make_unique<HistoryCommand>());
     all.push_back(std::make_unique<RestoreCommand>());
+    all.push_back(std::make_unique<WatchCommand>());
     all.push_back(std::make_unique<JournalCommand>());
     all.push_back(std::make_unique<AuditCommand>());
     return all;

@@ -368,8 +368,8 @@ void AdaptersLabTest::listMenuSavesCsvAndLeavesSelection()
     QMenu *menu = m_window->boardListMenu().menu();
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
-    // The list's entries follow the rows': "Salvar lista...", then "Comissionar...".
-    QAction *saveList = menu->actions().value(menu->actions().size() - 2);
+    // The list's entries follow the rows': "Salvar lista...", "Comissionar...", "Monitor...".
+    QAction *saveList = menu->actions().value(menu->actions().size() - 3);
     QVERIFY(saveList);
     QCOMPARE(saveList->text(), QStringLiteral("Salvar lista..."));
     QCOMPARE(list()->currentItem(), list()->topLevelItem(0));

@@ -210,8 +210,9 @@ void TestBoardListMenu::openingTheMenuChangesNothing()
         entries << (action->isSeparator() ? u"-"_s : action->text());
     QCOMPARE(entries, (QStringList{u"Exportar configuração..."_s, u"Importar configuração..."_s,
                                    u"Histórico..."_s, u"-"_s, u"Salvar lista..."_s,
-                                   u"Comissionar..."_s}));
+                                   u"Comissionar..."_s, u"Monitor..."_s}));
     // Offered with the two boards listed.
+    QVERIFY(menu->actions().value(menu->actions().size() - 2)->isEnabled());
     QVERIFY(menu->actions().constLast()->isEnabled());
 
     QCOMPARE(list()->currentItem(), list()->topLevelItem(0));

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -28,6 +29,37 @@ VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs, const QByteAr
     process.closeWriteChannel();
     VorlaneRun run;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("vorlane did not end normally: ") + process.errorString();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs, int timeoutMs)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("VORLANE_CLI"), arguments);
+    process.closeWriteChannel();
+    VorlaneRun run;
+    if (!process.waitForStarted()) {
+        run.err = QStringLiteral("vorlane did not start: ") + process.errorString();
+        return run;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < runMs && process.state() == QProcess::Running)
+        process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, runMs - clock.elapsed())));
+    // A process that has ended has no id: kill(0) would reach this whole process group.
+    if (process.state() == QProcess::Running && process.processId() > 0)
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const bool ended =
+        process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+    if (!ended || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();
         run.err = QStringLiteral("vorlane did not end normally: ") + process.errorString();

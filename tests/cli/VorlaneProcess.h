@@ -26,6 +26,10 @@ VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000,
 // holds what the terminal received (its line ends are CR LF). With typed lines, standard
 // input is that terminal too, and each line is typed once a prompt (a text ending in ": ")
 // more has shown on standard error.
+// Starts the binary, lets it run for runMs (its output read meanwhile), then
+// interrupts it as Ctrl-C does (SIGINT) and waits for its end.
+VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs,
+                                      int timeoutMs = 20000);
 VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs = 20000,
                                 const QList<QByteArray> &typed = {});
 

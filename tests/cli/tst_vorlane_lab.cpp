@@ -310,10 +310,9 @@ void TestVorlaneLab::exportRefusesLinksAndSpecialFiles()
     const test::SaveDestination destination(dir.path(), kind);
     QVERIFY(destination.ok);
     const QString &path = destination.path;
-    QVERIFY(QFile::setPermissions(destination.target, QFileDevice::ReadOwner |
-                                                          QFileDevice::WriteOwner |
-                                                          QFileDevice::ReadGroup |
-                                                          QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(destination.target,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     const VorlaneRun run = runVorlane({u"export"_s, lab(0), path, u"--json"_s}, 5000);
     QCOMPARE(run.status, 2);
@@ -380,12 +379,10 @@ void TestVorlaneLab::passwordsNeverShown_data()
     QTest::newRow("a blank in the field's name")
         << QStringList{u"--set"_s, u"PPPoEPass Segredo7=x"_s} << QByteArray() << u"PPPoEPass"_s
         << u"Segredo7"_s;
-    QTest::newRow("a blank instead of =")
-        << QStringList{u"--set"_s, u"TCPPass"_s, u"Segredo7"_s} << QByteArray() << u"TCPPass"_s
-        << u"Segredo7"_s;
-    QTest::newRow("a blank after =")
-        << QStringList{u"--set"_s, u"tcppass="_s, u"Segredo7"_s} << QByteArray() << u"TCPPass"_s
-        << u"Segredo7"_s;
+    QTest::newRow("a blank instead of =") << QStringList{u"--set"_s, u"TCPPass"_s, u"Segredo7"_s}
+                                          << QByteArray() << u"TCPPass"_s << u"Segredo7"_s;
+    QTest::newRow("a blank after =") << QStringList{u"--set"_s, u"tcppass="_s, u"Segredo7"_s}
+                                     << QByteArray() << u"TCPPass"_s << u"Segredo7"_s;
     QTest::newRow("the field's box is out of reach")
         << QStringList{u"--set"_s, u"TCPPass=Segredo7"_s} << QByteArray() << u"TCPPass"_s
         << u"Segredo7"_s;
@@ -744,7 +741,7 @@ void TestVorlaneLab::ping()
 void TestVorlaneLab::help_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char *command : {"search", "show", "export", "write", "firmware", "ping"})
+    for (const char *command : {"search", "show", "export", "write", "firmware", "ping", "watch"})
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 

@@ -1,9 +1,12 @@
 // The board simulator's firmware port, which the firmware tests rely on: what it records
 // of a stream, how each fault ends the connection, and a board that opens it only after a
-// FIRS.
+// FIRS. Then the replies it loses on purpose and the options it applies later, which the
+// watch's tests rely on.
 
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
+#include "protocol/BoardConfig.h"
+#include "protocol/Messages.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
 
 using vorlane::test::BoardSimProcess;
 
@@ -23,6 +27,28 @@ QByteArray prefixed(const QByteArray &firmware)
     for (int i = 0; i < 4; ++i)
         stream[i] = static_cast<char>((n >> (24 - 8 * i)) & 0xFF);
     return stream + firmware;
+}
+
+// Sends count FINDs to the board, one every 20 ms, and returns the lines of the log that
+// the board sent back: its replies, after a last wait for them.
+QList<vorlane::test::SimLine> findReplies(BoardSimProcess &sim, const QString &board, int count)
+{
+    const qsizetype from = sim.lines().size();
+    QUdpSocket socket;
+    for (int i = 0; i < count; ++i) {
+        socket.writeDatagram(vorlane::findRequest(), QHostAddress(board), 1460);
+        QTest::qWait(20);
+    }
+    sim.waitForCount(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIND")), count,
+                     5000, from);
+    QTest::qWait(200);
+    QList<vorlane::test::SimLine> sent;
+    const QList<vorlane::test::SimLine> all = sim.lines();
+    for (qsizetype i = from; i < all.size(); ++i) {
+        if (BoardSimProcess::match(QStringLiteral("send"))(all[i]))
+            sent << all[i];
+    }
+    return sent;
 }
 
 QByteArray firmware(int size)
@@ -46,6 +72,9 @@ private Q_SLOTS:
     void firmwareFaults();
     void strictFirmwarePortOpensAfterFirs_data();
     void strictFirmwarePortOpensAfterFirs();
+    void lostReplies_data();
+    void lostReplies();
+    void optionsApplyLater();
 };
 
 void TestBoardSimLab::firmwareRecorded()
@@ -197,6 +226,61 @@ void TestBoardSimLab::strictFirmwarePortOpensAfterFirs()
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-unlisten"))));
     QVERIFY(refused());
     QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
+}
+
+void TestBoardSimLab::lostReplies_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+    QTest::newRow("none lost") << QStringLiteral("drop=0") << 40 << 40;
+    QTest::newRow("every one lost") << QStringLiteral("drop=100%") << 0 << 0;
+    // Binomial(40, 0.5) lies outside 8..32 about once in 100000 runs.
+    QTest::newRow("half lost") << QStringLiteral("drop=50") << 8 << 32;
+}
+
+void TestBoardSimLab::lostReplies()
+{
+    QFETCH(QString, option);
+    QFETCH(int, least);
+    QFETCH(int, most);
+    BoardSimProcess sim;
+    const QString board = BoardSimProcess::labBoardIps().value(0);
+    QVERIFY2(sim.start({QStringLiteral("--board"), board + QLatin1Char(',') + option}),
+             qPrintable(sim.errorString()));
+    const auto sent = findReplies(sim, board, 40);
+    QVERIFY2(sent.size() >= least && sent.size() <= most, qPrintable(QString::number(sent.size())));
+    const auto lost = sim.linesWhere([](const vorlane::test::SimLine &line) {
+        return line.value(QStringLiteral("event")).toString() == QLatin1String("drop") &&
+               line.value(QStringLiteral("reason")).toString() ==
+                   QLatin1String("reply lost (drop)");
+    });
+    QCOMPARE(lost.size() + sent.size(), 40);
+}
+
+// at=S:OPTION applies a board option S seconds after the board is ready: a field changes, the
+// board goes silent and answers again.
+void TestBoardSimLab::optionsApplyLater()
+{
+    BoardSimProcess sim;
+    const QString board = BoardSimProcess::labBoardIps().value(0);
+    QVERIFY2(sim.start({QStringLiteral("--board"),
+                        board + QStringLiteral(",at=1:port=2001,at=1:silent,at=2:awake")}),
+             qPrintable(sim.errorString()));
+    const auto port = [](const vorlane::test::SimLine &reply) {
+        return vorlane::BoardConfig::fromBytes(BoardSimProcess::bytes(reply).mid(4))
+            ->u16(vorlane::BoardConfig::Field::Port);
+    };
+    const auto before = findReplies(sim, board, 1);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(port(before.constFirst()), 4001);
+    QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("at")), 3000));
+    QVERIFY(findReplies(sim, board, 3).isEmpty());
+    QCOMPARE(sim.linesWhere(BoardSimProcess::match(QStringLiteral("at"))).size(), 2);
+    QVERIFY(sim.waitForCount(BoardSimProcess::match(QStringLiteral("at")), 3, 3000));
+    const auto after = findReplies(sim, board, 1);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(port(after.constFirst()), 2001);
 }
 
 QTEST_GUILESS_MAIN(TestBoardSimLab)

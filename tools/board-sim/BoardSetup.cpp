@@ -67,6 +67,8 @@ Error setFault(BoardFaults &faults, const QString &name)
 {
     if (name == QLatin1String("silent"))
         faults.silent = true;
+    else if (name == QLatin1String("awake"))
+        faults.silent = false;
     else if (name == QLatin1String("twice"))
         faults.twice = true;
     else if (name == QLatin1String("split"))
@@ -353,6 +355,32 @@ const Handlers &handlers()
             setup.faults.rebootVersion = static_cast<std::uint16_t>(*major << 8 | *minor);
             return std::nullopt;
         };
+        k[QStringLiteral("drop")] = [](BoardSetup &setup, const QString &value) -> Error {
+            QString number = value;
+            if (number.endsWith(QLatin1Char('%')))
+                number.chop(1);
+            const auto n = parseNumber(number, 100);
+            if (!n)
+                return QStringLiteral("drop is a percentage, 0 to 100: %1").arg(value);
+            setup.faults.dropPercent = static_cast<int>(*n);
+            return std::nullopt;
+        };
+        k[QStringLiteral("at")] = [](BoardSetup &setup, const QString &value) -> Error {
+            const qsizetype colon = value.indexOf(QLatin1Char(':'));
+            bool ok = false;
+            const double seconds = colon > 0 ? value.left(colon).toDouble(&ok) : 0;
+            if (!ok || seconds < 0 || seconds > 3600)
+                return QStringLiteral("at is S:OPTION, S seconds from 0 to 3600: %1").arg(value);
+            const QString option = value.mid(colon + 1);
+            // Checked now on a copy, so that a mistake shows at the start.
+            BoardSetup trial = setup;
+            if (option.startsWith(QLatin1String("at=")))
+                return QStringLiteral("at cannot hold another at: %1").arg(value);
+            if (const Error error = applyBoardOption(trial, option))
+                return error;
+            setup.faults.later.append({static_cast<int>(seconds * 1000), option});
+            return std::nullopt;
+        };
         k[QStringLiteral("reply")] = [](BoardSetup &setup, const QString &value) -> Error {
             if (value != QLatin1String("broadcast") && value != QLatin1String("unicast"))
                 return QStringLiteral("reply is broadcast or unicast: %1").arg(value);
@@ -472,6 +500,10 @@ QString describeBoard(const BoardSetup &setup)
         faults << QStringLiteral("reboot of %1 ms, %2 ms after firmware")
                       .arg(f.rebootMs)
                       .arg(f.rebootAfterMs);
+    if (f.dropPercent > 0)
+        faults << QStringLiteral("%1 % of UDP replies lost").arg(f.dropPercent);
+    for (const auto &[ms, option] : f.later)
+        faults << QStringLiteral("%1 after %2 ms").arg(option).arg(ms);
     if (f.rebootVersion)
         faults << QStringLiteral("version %1.%2 after firmware")
                       .arg(*f.rebootVersion >> 8)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct BoardFaults
     int rebootMs = -1;     // >= 0: silent this long after a whole firmware stream (a reboot)
     int rebootAfterMs = 0; // the reboot begins this long after the stream
     std::optional<std::uint16_t> rebootVersion; // the version reported after it (major << 8)
+    int dropPercent = 0;                        // this share of UDP replies is lost, at random
+    // Board options applied this many milliseconds after the board is ready.
+    QList<std::pair<int, QString>> later;
 };
 
 struct BoardSetup

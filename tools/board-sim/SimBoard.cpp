@@ -5,7 +5,9 @@
 #include "SimLog.h"
 #include "protocol/Messages.h"
 
+#include <QMap>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
 
@@ -45,7 +47,23 @@ SimBoard::SimBoard(BoardSetup setup, const SimContext &context, QObject *parent)
 
 bool SimBoard::bindAll(QString *error)
 {
-    return listenOn(m_setup.address, error);
+    if (!listenOn(m_setup.address, error))
+        return false;
+    // Options due at one time apply together, between two requests.
+    QMap<int, QStringList> due;
+    for (const auto &[ms, option] : std::as_const(m_setup.faults.later))
+        due[ms] << option;
+    for (auto it = due.cbegin(); it != due.cend(); ++it) {
+        QTimer::singleShot(it.key(), Qt::PreciseTimer, this, [this, options = it.value()] {
+            for (const QString &option : options) {
+                // Checked when the options were read.
+                applyBoardOption(m_setup, option);
+                log({{QStringLiteral("event"), QStringLiteral("at")},
+                     {QStringLiteral("option"), option}});
+            }
+        });
+    }
+    return true;
 }
 
 bool SimBoard::listenOn(const QHostAddress &address, QString *error)
@@ -175,6 +193,13 @@ void SimBoard::receiveDatagram(const QByteArray &data, const QHostAddress &sende
     const std::optional<QByteArray> reply = answer(data, QStringLiteral("udp"));
     if (!reply)
         return;
+    if (m_setup.faults.dropPercent > 0 &&
+        QRandomGenerator::global()->bounded(100) < m_setup.faults.dropPercent) {
+        log({{QStringLiteral("event"), QStringLiteral("drop")},
+             {QStringLiteral("transport"), QStringLiteral("udp")},
+             {QStringLiteral("reason"), QStringLiteral("reply lost (drop)")}});
+        return;
+    }
     if (m_setup.faults.delayMs > 0) {
         QTimer::singleShot(m_setup.faults.delayMs, this,
                            [this, r = *reply, sender] { sendUdpReply(r, sender); });

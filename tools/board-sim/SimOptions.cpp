@@ -278,6 +278,7 @@ Board options, record fields (defaults in brackets):
 Board options, behaviour:
   fault=NAME[+NAME...]     faults, also given as bare NAMEs:
     silent                 receives and logs, answers nothing
+    awake                  answers again (after silent, with at=)
     twice                  every reply is sent twice
     split                  a TCP reply goes out in two segments with a pause
     short / long           replies of 162 / 200 bytes instead of 163
@@ -300,6 +301,12 @@ Board options, behaviour:
   fw-strict=MS             fw-strict, and TCP 1470 opens MS milliseconds after the
                            FIRS (a board that restarts into its loader)
   reply=broadcast|unicast  this board's UDP replies
+  drop=PCT                 this share of the board's UDP replies (0 to 100 %) is
+                           lost, each at random: a lossy network
+  at=S:OPTION              applies the board option S seconds (decimals allowed)
+                           after the board is ready: at=5:port=2001 changes a field,
+                           at=5:silent goes silent, at=9:awake answers again,
+                           at=3:ip=A.B.C.D reports another IP (the sockets stay)
   setc-skip=K              the first K SETTs for the board's MAC are lost: the board
                            neither takes their record nor answers them
   setc-stale=K             the next K SETTs for the board's MAC (after those lost) are
@@ -326,6 +333,7 @@ lines have "board" (its address) and "transport" ("udp" or "tcp", with "port").
   stale        the board answered a SETT with its own record, not taking it
   move         the board moved to the IP of its new record: "from", "to" ("error"
                when it stayed)
+  at           an at= option was applied: "option"
   reboot, rebooted   the reboot after a firmware began / ended ("version")
   drop         a request not answered, with "reason"
   accept / closed   a TCP connection opened / ended ("by": "board" or "tool")

@@ -49,6 +49,8 @@ struct JournalEntry
     inline static const QString Write = QStringLiteral("write");
     inline static const QString Firmware = QStringLiteral("firmware");
     inline static const QString Restore = QStringLiteral("restore");
+    // A change that a watch saw and this tool did not make.
+    inline static const QString Observed = QStringLiteral("observed");
 
     QUuid id;
     QDateTime timeUtc;

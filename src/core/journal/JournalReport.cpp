@@ -14,6 +14,8 @@ QString operationText(const QString &operation)
         return QStringLiteral("Firmware");
     if (operation == JournalEntry::Restore)
         return QStringLiteral("Restauração");
+    if (operation == JournalEntry::Observed)
+        return QStringLiteral("Observação");
     return operation;
 }
 

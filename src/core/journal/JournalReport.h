@@ -13,7 +13,7 @@ namespace vorlane {
 // JSON and CSV.
 namespace JournalReport {
 
-// "Gravação", "Firmware", "Restauração".
+// "Gravação", "Firmware", "Restauração", "Observação".
 QString operationText(const QString &operation);
 // The outcome, or "Inacabada (o pedido saiu e o resultado não veio)".
 QString resultText(const JournalEntry &entry);

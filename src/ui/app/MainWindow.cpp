@@ -8,6 +8,7 @@
 #include "JournalHistoryDialog.h"
 #include "KeyboardOrder.h"
 #include "MainWindowAccessible.h"
+#include "MonitorLauncher.h"
 #include "RowActivationKeys.h"
 #include "SplashWindow.h"
 #include "WindowServices.h"
@@ -145,6 +146,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_listMenu->addListEntry(
         QStringLiteral("Comissionar..."), [this] { m_commissioning->open(); },
         [this] { return m_commissioning->available(); });
+    m_monitoring = std::make_unique<MonitorLauncher>(
+        MonitorLauncher::Parts{*this, m_session, *m_discovery, m_link, *m_journal});
+    m_listMenu->addListEntry(QStringLiteral("Monitor..."), [this] { m_monitoring->open(); });
 
     m_historyDialog = [](QWidget *owner, const QString &mac, const QList<JournalEntry> &entries) {
         JournalHistoryDialog dialog(mac, entries, owner);

@@ -22,6 +22,7 @@ namespace vorlane {
 
 class BoardListMenu;
 class CommissionLauncher;
+class MonitorLauncher;
 class SettingsEditor;
 
 // The main window: board list, settings tabs, direct search, toolbar. It owns the
@@ -82,6 +83,7 @@ public:
     WindowJournal &journal() { return *m_journal; }
     // The board list's "Comissionar...".
     CommissionLauncher &commissioning() { return *m_commissioning; }
+    MonitorLauncher &monitoring() { return *m_monitoring; }
 
     SessionState &session() { return m_session; }
     BoardDiscovery &discovery() { return *m_discovery; }
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<BoardListMenu> m_listMenu;
     std::unique_ptr<WindowJournal> m_journal;
     std::unique_ptr<CommissionLauncher> m_commissioning;
+    std::unique_ptr<MonitorLauncher> m_monitoring;
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     HistoryDialog m_historyDialog;
     std::function<void()> m_exitHandler;
