@@ -14,6 +14,7 @@
 #include "RestoreCommand.h"
 #include "SearchCommand.h"
 #include "ShowCommand.h"
+#include "SiteCommand.h"
 #include "WriteCommand.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ std::vector<std::unique_ptr<Command>> commands()
     all.push_back(std::make_unique<HistoryCommand>());
     all.push_back(std::make_unique<RestoreCommand>());
     all.push_back(std::make_unique<JournalCommand>());
+    all.push_back(std::make_unique<SiteCommand>());
     return all;
 }
 
