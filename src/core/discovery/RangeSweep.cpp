@@ -16,6 +16,8 @@ struct RangeSweep::Probe
     QHostAddress address;
     QTcpSocket socket;
     QTimer deadline;
+    // When the deadline falls, on the sweep's clock.
+    qint64 deadlineAt = 0;
     QByteArray reply;
 };
 
@@ -54,9 +56,10 @@ bool RangeSweep::start(const QList<AddressRange> &ranges)
     m_offset = 0;
     m_done = 0;
     m_running = true;
+    m_clock.start();
     Q_EMIT progress(0, m_total);
     for (int i = 0; i < m_settings.inFlight && m_running; ++i)
-        launchNext();
+        launchNext(0);
     return true;
 }
 
@@ -95,7 +98,7 @@ bool RangeSweep::nextAddress(quint32 &address)
     return false;
 }
 
-void RangeSweep::launchNext()
+void RangeSweep::launchNext(qint64 startAt)
 {
     quint32 address = 0;
     if (!nextAddress(address)) {
@@ -110,19 +113,36 @@ void RangeSweep::launchNext()
     probe->address = QHostAddress(address);
     m_probes.push_back(std::move(owned));
     probe->deadline.setSingleShot(true);
-    connect(&probe->deadline, &QTimer::timeout, this, [this, probe] { finishProbe(probe); });
+    // A coarse timer may fire 5 % late, and every late round would add up.
+    probe->deadline.setTimerType(Qt::PreciseTimer);
+    connect(&probe->deadline, &QTimer::timeout, this, [this, probe] { onDeadline(probe); });
     connect(&probe->socket, &QTcpSocket::connected, this, [this, probe] { onConnected(probe); });
     connect(&probe->socket, &QTcpSocket::readyRead, this, [this, probe] { onReadyRead(probe); });
     // Refused, unreachable, or closed by the board before a whole reply: nothing to wait for.
     connect(&probe->socket, &QTcpSocket::errorOccurred, this,
             [this, probe] { finishProbe(probe); });
-    probe->deadline.start(m_settings.connectTimeoutMs);
+    // Yet every address gets at least half the time-out, however late its start is handled.
+    const qint64 now = m_clock.elapsed();
+    restartDeadline(*probe, std::max(startAt, now - m_settings.connectTimeoutMs / 2),
+                    m_settings.connectTimeoutMs);
     probe->socket.connectToHost(probe->address, m_settings.port);
+}
+
+void RangeSweep::onDeadline(Probe *probe)
+{
+    // A busy event loop may hand out the deadline before the socket's own news: look at the
+    // socket once more, without waiting, before giving the address up.
+    if (probe->socket.state() == QAbstractSocket::ConnectingState &&
+        probe->socket.waitForConnected(0))
+        return; // onConnected has given it the reply time-out
+    if (probe->socket.state() == QAbstractSocket::ConnectedState)
+        probe->socket.waitForReadyRead(0); // a whole reply finishes it in onReadyRead
+    finishProbe(probe, probe->deadlineAt);
 }
 
 void RangeSweep::onConnected(Probe *probe)
 {
-    probe->deadline.start(m_settings.replyTimeoutMs);
+    restartDeadline(*probe, m_clock.elapsed(), m_settings.replyTimeoutMs);
     probe->socket.write(findRequest());
 }
 
@@ -139,7 +159,13 @@ void RangeSweep::onReadyRead(Probe *probe)
     finishProbe(probe);
 }
 
-void RangeSweep::finishProbe(Probe *probe)
+void RangeSweep::restartDeadline(Probe &probe, qint64 from, int timeoutMs)
+{
+    probe.deadlineAt = from + timeoutMs;
+    probe.deadline.start(int(std::max<qint64>(probe.deadlineAt - m_clock.elapsed(), 0)));
+}
+
+void RangeSweep::finishProbe(Probe *probe, std::optional<qint64> startNextAt)
 {
     const auto it = std::find_if(m_probes.begin(), m_probes.end(),
                                  [probe](const auto &owned) { return owned.get() == probe; });
@@ -151,7 +177,7 @@ void RangeSweep::finishProbe(Probe *probe)
     ++m_done;
     Q_EMIT progress(m_done, m_total);
     if (m_running)
-        launchNext();
+        launchNext(startNextAt.value_or(m_clock.elapsed()));
 }
 
 } // namespace vorlane

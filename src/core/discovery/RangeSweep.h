@@ -5,9 +5,11 @@
 #include "protocol/Messages.h"
 #include "protocol/ReplyOrigin.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorlane {
@@ -55,10 +57,16 @@ Q_SIGNALS:
 
 private:
     struct Probe;
-    void launchNext();
+    // Starts the next address as if at startAt on the sweep's clock: an address that follows
+    // one given up keeps that one's schedule, so that the time spent handling the time-outs
+    // does not add up over the rounds of a large sweep.
+    void launchNext(qint64 startAt);
+    void onDeadline(Probe *probe);
     void onConnected(Probe *probe);
     void onReadyRead(Probe *probe);
-    void finishProbe(Probe *probe);
+    // startNextAt: when the next address counts as started; now when not given.
+    void finishProbe(Probe *probe, std::optional<qint64> startNextAt = std::nullopt);
+    void restartDeadline(Probe &probe, qint64 from, int timeoutMs);
     // Closes a probe's connection now and deletes it once control is back in the event loop.
     void retire(std::unique_ptr<Probe> probe);
     bool nextAddress(quint32 &address);
@@ -70,6 +78,7 @@ private:
     qint64 m_total = 0;
     qint64 m_done = 0;
     bool m_running = false;
+    QElapsedTimer m_clock;
     std::vector<std::unique_ptr<Probe>> m_probes;
 };
 
