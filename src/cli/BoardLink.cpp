@@ -3,6 +3,8 @@
 #include "discovery/BoardSearch.h"
 #include "status/EventWait.h"
 
+#include <QElapsedTimer>
+
 namespace vorlane::cli {
 
 BoardLink::BoardLink()
@@ -29,10 +31,7 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
 {
     Search result;
     const auto boards = [this] {
-        QList<BoardConfig> list;
-        for (const QString &key : m_discovery.collection().keys())
-            list.append(*m_discovery.collection().value(key));
-        return list;
+        return listedRecords();
     };
     const RequestRoute route{directAddress.has_value(), directAddress.value_or(QString())};
     SearchBoards(m_session, m_discovery, m_link, route, [&] {
@@ -58,6 +57,68 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
         result.boards = boards();
     else
         m_session.operationState.set(Idle);
+    return result;
+}
+
+QList<BoardConfig> BoardLink::listedRecords() const
+{
+    QList<BoardConfig> list;
+    for (const QString &key : m_discovery.collection().keys())
+        list.append(*m_discovery.collection().value(key));
+    return list;
+}
+
+BoardLink::Search
+BoardLink::searchRanges(const QList<AddressRange> &ranges, const RangeSweep::Settings &settings,
+                        bool broadcast, int waitMs,
+                        const std::function<void(qint64, qint64)> &progress,
+                        const std::function<bool(const QList<BoardConfig> &)> &enough)
+{
+    Search result;
+    RangeSweep sweep;
+    sweep.setSettings(settings);
+    QObject::connect(&sweep, &RangeSweep::boardFound, &sweep,
+                     [this](const BoardConfig &record, const ReplyOrigin &origin) {
+                         m_discovery.BoardAdd(record, origin);
+                     });
+    if (progress)
+        QObject::connect(&sweep, &RangeSweep::progress, &sweep, progress);
+    const auto collect = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        result.sent = sweep.start(ranges) || broadcast;
+        const auto over = [&] {
+            return enough && enough(listedRecords());
+        };
+        EventWait swept;
+        swept.endWhen(&sweep, &RangeSweep::finished, [&] { return !sweep.isRunning(); });
+        swept.endWhen(&m_link, &ConfigLink::searchReply, over);
+        swept.endWhen(&sweep, &RangeSweep::boardFound, over);
+        swept.run();
+        // The broadcast's replies are collected for the whole wait, as without ranges.
+        const qint64 left = waitMs - clock.elapsed();
+        if (broadcast && left > 0 && !over()) {
+            EventWait late;
+            late.endWhen(&m_link, &ConfigLink::searchReply, over);
+            late.run(int(left));
+        }
+        sweep.stop();
+        m_session.operationState.set(Idle); // the Close button
+    };
+    if (broadcast) {
+        SearchBoards(m_session, m_discovery, m_link, RequestRoute{}, collect);
+        // No adapter carried the broadcast: the ranges are searched all the same.
+        if (m_session.operationState != Idle) {
+            broadcast = false;
+            collect();
+        }
+    } else {
+        m_discovery.BoardRemove();
+        m_session.operationState.set(Searching);
+        collect();
+    }
+    if (result.sent)
+        result.boards = listedRecords();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "discovery/BoardDiscovery.h"
 #include "discovery/KeyOnlyRows.h"
+#include "discovery/RangeSweep.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
 
@@ -47,12 +48,24 @@ public:
     Search search(const std::optional<QString> &directAddress, int waitMs,
                   const Enough &enough = {});
 
+    // A search of address ranges over the direct link, with sweep's settings; with
+    // broadcast, FIND by broadcast as well, its replies collected for at least waitMs while
+    // the sweep runs (port 5001 must be open). progress gets the sweep's progress. Ends when
+    // the sweep has and the wait is over, or when enough() holds. Each board once, also when
+    // both found it.
+    Search searchRanges(const QList<AddressRange> &ranges, const RangeSweep::Settings &sweep,
+                        bool broadcast, int waitMs,
+                        const std::function<void(qint64 done, qint64 total)> &progress = {},
+                        const std::function<bool(const QList<BoardConfig> &)> &enough = {});
+
     SessionState &session() { return m_session; }
     ConfigLink &link() { return m_link; }
     // The found boards with their adapters and warnings, as the window's list has them.
     BoardDiscovery &discovery() { return m_discovery; }
 
 private:
+    QList<BoardConfig> listedRecords() const;
+
     SessionState m_session;
     KeyOnlyRows m_rows;
     BoardDiscovery m_discovery;

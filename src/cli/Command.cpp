@@ -5,6 +5,7 @@
 #include "commission/CommissionOutcome.h"
 #include "config/RecordFields.h"
 #include "config/SettingAssignment.h"
+#include "discovery/RangeSites.h"
 #include "net/DottedAddress.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,108 @@ std::optional<SearchOptions> Command::searchOptions(const QCommandLineParser &pa
     if (!direct || !wait)
         return std::nullopt;
     return SearchOptions{*direct, *wait};
+}
+
+void Command::addRangeOptions(QCommandLineParser &parser)
+{
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("range"),
+        QStringLiteral("Pergunta a cada endereço desta faixa, pela porta TCP 1461: "
+                       "192.168.5.0/24 ou 192.168.5.1-192.168.5.80, no máximo uma /16 "
+                       "(repetível). Sem --broadcast, não procura por broadcast."),
+        QStringLiteral("FAIXA")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("site"),
+        QStringLiteral("As faixas do site salvo com vorlane site add, como --range "
+                       "(repetível)."),
+        QStringLiteral("NOME")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("broadcast"),
+                           QStringLiteral("Com --range ou --site: procura também por broadcast.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("connections"),
+        QStringLiteral("Com --range ou --site: quantos endereços são perguntados ao mesmo "
+                       "tempo (padrão: 256; de 1 a 1000)."),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("connect-timeout"),
+        QStringLiteral("Com --range ou --site: quanto esperar que um endereço aceite a "
+                       "ligação, em milissegundos (padrão: 1000)."),
+        QStringLiteral("MS")));
+}
+
+std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLineParser &parser)
+{
+    RangeOptions options;
+    bool ok = true;
+    QString refusal;
+    for (const QString &text : parser.values(QStringLiteral("range"))) {
+        const auto ranges = RangeSites::parseRanges({text}, &refusal);
+        if (!ranges) {
+            ok = false;
+            fail(BadUsage, QStringLiteral("--range: ") + refusal);
+            break;
+        }
+        options.ranges << *ranges;
+    }
+    const QStringList siteNames = parser.values(QStringLiteral("site"));
+    if (!siteNames.isEmpty()) {
+        RangeSites sites;
+        if (!sites.load()) {
+            ok = false;
+            fail(BadUsage, QStringLiteral("--site: ") + sites.error());
+        }
+        for (const QString &name : siteNames) {
+            const std::optional<RangeSite> site = sites.find(name);
+            const auto ranges =
+                site ? RangeSites::parseRanges(site->ranges, &refusal) : std::nullopt;
+            if (ok && !ranges) {
+                ok = false;
+                fail(BadUsage,
+                     QStringLiteral("--site: nenhum site \"%1\" em %2 (veja vorlane site list)")
+                         .arg(name, sites.path()));
+            }
+            if (ranges)
+                options.ranges << *ranges;
+        }
+    }
+    const auto number = [&](const QString &option, int low, int high, int fallback) {
+        if (!parser.isSet(option))
+            return fallback;
+        bool isNumber = false;
+        const int value = parser.value(option).toInt(&isNumber);
+        if (isNumber && value >= low && value <= high)
+            return value;
+        ok = false;
+        fail(BadUsage, QStringLiteral("--%1: esperado um número de %2 a %3: \"%4\"")
+                           .arg(option)
+                           .arg(low)
+                           .arg(high)
+                           .arg(parser.value(option)));
+        return fallback;
+    };
+    options.sweep.inFlight =
+        number(QStringLiteral("connections"), 1, RangeSweep::MaxInFlight, options.sweep.inFlight);
+    options.sweep.connectTimeoutMs =
+        number(QStringLiteral("connect-timeout"), 1, MaxWaitMs, options.sweep.connectTimeoutMs);
+    options.broadcast = parser.isSet(QStringLiteral("broadcast"));
+    if (ok && options.ranges.isEmpty()) {
+        for (const char *option : {"broadcast", "connections", "connect-timeout"}) {
+            if (parser.isSet(QLatin1String(option))) {
+                ok = false;
+                fail(BadUsage, QStringLiteral("--%1 só vale com --range ou --site")
+                                   .arg(QLatin1String(option)));
+                break;
+            }
+        }
+    }
+    if (ok && !options.ranges.isEmpty() && parser.isSet(directOption())) {
+        ok = false;
+        fail(BadUsage, QStringLiteral("--direct não se combina com --range nem com --site"));
+    }
+    if (!ok)
+        return std::nullopt;
+    return options;
 }
 
 std::optional<BoardSelector> Command::parseBoard(const QString &text)

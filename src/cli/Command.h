@@ -76,6 +76,19 @@ protected:
 
     // --direct and --wait, both checked (each failure reported, BadUsage).
     std::optional<SearchOptions> searchOptions(const QCommandLineParser &parser);
+
+    // --range, --site, --broadcast, --connections and --connect-timeout: a search of address
+    // ranges over the direct link.
+    static void addRangeOptions(QCommandLineParser &parser);
+    struct RangeOptions
+    {
+        QList<AddressRange> ranges; // empty: no range was asked for
+        bool broadcast = false;     // a broadcast search as well
+        RangeSweep::Settings sweep;
+    };
+    // The ranges typed and those of the sites named, each checked, and the sweep's settings;
+    // every refusal reported (BadUsage), the first of each option.
+    std::optional<RangeOptions> rangeOptions(const QCommandLineParser &parser);
     // One BOARD argument, or notABoard reported.
     std::optional<BoardSelector> parseBoard(const QString &text);
 

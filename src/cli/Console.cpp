@@ -81,6 +81,16 @@ bool outputIsTerminal()
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
+void errorTerminalControl(const QString &text)
+{
+    write(stderr, text);
+}
+
+bool errorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 std::optional<QString> readSecretLine(const QString &prompt)
 {
     termios saved{};

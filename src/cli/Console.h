@@ -25,6 +25,9 @@ void json(const QJsonObject &object);
 void terminalControl(const QString &text);
 // Whether standard output is a terminal.
 bool outputIsTerminal();
+// The same on standard error, for progress that only a person at a terminal wants.
+void errorTerminalControl(const QString &text);
+bool errorIsTerminal();
 
 // One line of standard input, without its line end; nullopt at its end. On a terminal the
 // prompt goes to standard error and what is typed is not echoed.

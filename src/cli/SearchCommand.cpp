@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "config/RecordFields.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace vorlane::cli {
@@ -21,9 +22,13 @@ const std::array<std::pair<int, const char16_t *>, 5> Columns{{
 
 constexpr char16_t WarningIndent[] = u"  Aviso: ";
 
-// {"name", "address"} of the adapter the board answered on, or null.
+// {"name", "address"} of the adapter the board answered on; for a board found by a range,
+// "direto" and the address it answered at; or null.
 QJsonValue adapterJson(const BoardOrigin &origin)
 {
+    if (origin.range)
+        return QJsonObject{{QStringLiteral("name"), QString::fromUtf16(RangeAdapterName)},
+                           {QStringLiteral("address"), origin.sender.toString()}};
     const std::optional<AdapterAddress> address = origin.adapterAddress();
     if (!address)
         return QJsonValue::Null;
@@ -31,11 +36,42 @@ QJsonValue adapterJson(const BoardOrigin &origin)
                        {QStringLiteral("address"), address->ip.toString()}};
 }
 
+// One line on a terminal's standard error, redrawn in place at most ten times a second.
+class SweepProgress
+{
+public:
+    SweepProgress()
+        : m_shown(Console::errorIsTerminal())
+    {
+        m_clock.start();
+    }
+    ~SweepProgress()
+    {
+        if (m_drawn)
+            Console::errorTerminalControl(QStringLiteral("\r\x1b[K"));
+    }
+    void update(qint64 done, qint64 total)
+    {
+        if (!m_shown || (done < total && m_drawn && m_clock.elapsed() < 100))
+            return;
+        m_clock.restart();
+        m_drawn = true;
+        Console::errorTerminalControl(
+            QStringLiteral("\rProcura em faixa: %1 de %2 endereços\x1b[K").arg(done).arg(total));
+    }
+
+private:
+    bool m_shown;
+    bool m_drawn = false;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 void SearchCommand::addOptions(QCommandLineParser &parser)
 {
     CommandOptions::addSearchOptions(parser);
+    addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
@@ -46,7 +82,10 @@ QString SearchCommand::description() const
         "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
         "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de erro,\n"
         "quantos responderam (\"Procura completa: 4 Vorlanes\"). Sai com 3 quando nenhum\n"
-        "responde.");
+        "responde.\n\n"
+        "Com --range ou --site, envia FIND pela ligação direta (porta TCP 1461) a cada\n"
+        "endereço das faixas, muitos ao mesmo tempo, também além de um roteador; o adaptador\n"
+        "desses Vorlanes é \"direto\". Num terminal, o andamento vai para a saída de erro.");
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
@@ -55,20 +94,35 @@ int SearchCommand::run(const QCommandLineParser &parser)
         return fail(BadUsage, QStringLiteral("argumento a mais: \"%1\"")
                                   .arg(parser.positionalArguments().constFirst()));
     const auto options = searchOptions(parser);
-    if (!options)
+    const auto ranges = options ? rangeOptions(parser) : std::nullopt;
+    if (!ranges)
         return BadUsage;
 
     BoardLink link;
     int status = Success;
-    const auto search = searchBoards(link, *options, status);
-    if (!search)
-        return status;
-    status = search->boards.isEmpty() ? BoardNotFound : Success;
+    BoardLink::Search search;
+    if (ranges->ranges.isEmpty()) {
+        const auto found = searchBoards(link, *options, status);
+        if (!found)
+            return status;
+        search = *found;
+    } else {
+        // A search of ranges alone needs no UDP port: it runs beside the window.
+        if (ranges->broadcast && !link.open())
+            return portBusy();
+        SweepProgress progress;
+        search =
+            link.searchRanges(ranges->ranges, ranges->sweep, ranges->broadcast, options->waitMs,
+                              [&](qint64 done, qint64 total) { progress.update(done, total); });
+        if (!search.sent)
+            return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
+    }
+    status = search.boards.isEmpty() ? BoardNotFound : Success;
 
     BoardDiscovery &found = link.discovery();
     if (jsonOutput()) {
         QJsonArray boards;
-        for (const BoardConfig &record : search->boards) {
+        for (const BoardConfig &record : search.boards) {
             QJsonObject board;
             for (const auto &[offset, heading] : Columns) {
                 const RecordField *field = recordFieldAt(offset);
@@ -83,12 +137,12 @@ int SearchCommand::run(const QCommandLineParser &parser)
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), status},
                        {QStringLiteral("boards"), boards}});
-    } else if (!search->boards.isEmpty()) {
+    } else if (!search.boards.isEmpty()) {
         QList<QStringList> rows{{}};
         for (const auto &[offset, heading] : Columns)
             rows.front() << QString::fromUtf16(heading);
         rows.front() << QStringLiteral("Adaptador");
-        for (const BoardConfig &record : search->boards) {
+        for (const BoardConfig &record : search.boards) {
             QStringList row;
             for (const auto &[offset, heading] : Columns)
                 row << Console::boardText(fieldDisplayText(record, *recordFieldAt(offset)));
@@ -106,13 +160,13 @@ int SearchCommand::run(const QCommandLineParser &parser)
             Console::out(line.trimmed() + QLatin1Char('\n'));
             // A board's warnings go on the lines below it.
             if (r > 0) {
-                for (const QString &warning : found.warnings(search->boards[r - 1].macText()))
+                for (const QString &warning : found.warnings(search.boards[r - 1].macText()))
                     Console::out(QString::fromUtf16(WarningIndent) + warning + QLatin1Char('\n'));
             }
         }
     }
     // How many answered, so that a board missing from the list shows.
-    const qsizetype count = search->boards.size();
+    const qsizetype count = search.boards.size();
     Console::err(
         count == 0 ? QStringLiteral("Procura sem resultados\n")
                    : QStringLiteral("Procura completa: %1 %2\n")

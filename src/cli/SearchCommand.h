@@ -11,7 +11,9 @@ public:
     QString name() const override { return QStringLiteral("search"); }
     QString synopsis() const override
     {
-        return QStringLiteral("search [--direct IP] [--wait MS] [--json]");
+        return QStringLiteral("search [--direct IP | --range FAIXA... | --site NOME...] "
+                              "[--broadcast] [--connections N] [--connect-timeout MS] "
+                              "[--wait MS] [--json]");
     }
     QString summary() const override
     {

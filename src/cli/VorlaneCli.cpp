@@ -16,6 +16,7 @@
 #include "SearchCommand.h"
 #include "ShowCommand.h"
 #include "WatchCommand.h"
+#include "SiteCommand.h"
 #include "WriteCommand.h"
 
 #include <memory>
@@ -39,6 +40,7 @@ std::vector<std::unique_ptr<Command>> vorlaneCommands()
     all.push_back(std::make_unique<WatchCommand>());
     all.push_back(std::make_unique<JournalCommand>());
     all.push_back(std::make_unique<AuditCommand>());
+    all.push_back(std::make_unique<SiteCommand>());
     return all;
 }
 

@@ -9,6 +9,7 @@
 #include "SaveDestination.h"
 #include "app/BoardListMenu.h"
 #include "app/MainWindow.h"
+#include "app/RangeSearchDialog.h"
 #include "config/ConfigFile.h"
 #include "config/WritePreparation.h"
 #include "editor/SettingsEditor.h"
@@ -19,10 +20,16 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace vorlane;
@@ -91,6 +98,7 @@ private Q_SLOTS:
     void savingOverALinkIsRefused_data();
     void savingOverALinkIsRefused();
     void importOfAFileOthersCanChangeWarns();
+    void rangeSearchChoosesTheDirectAddress();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -209,8 +217,8 @@ void TestBoardListMenu::openingTheMenuChangesNothing()
     for (const QAction *action : menu->actions())
         entries << (action->isSeparator() ? u"-"_s : action->text());
     QCOMPARE(entries, (QStringList{u"Exportar configuração..."_s, u"Importar configuração..."_s,
-                                   u"Histórico..."_s, u"-"_s, u"Salvar lista..."_s,
-                                   u"Comissionar..."_s, u"Monitor..."_s}));
+                                   u"Histórico..."_s, u"-"_s, u"Procurar em faixa..."_s,
+                                   u"Salvar lista..."_s, u"Comissionar..."_s, u"Monitor..."_s}));
     // Offered with the two boards listed.
     QVERIFY(menu->actions().value(menu->actions().size() - 2)->isEnabled());
     QVERIFY(menu->actions().constLast()->isEnabled());
@@ -352,6 +360,60 @@ void TestBoardListMenu::importOfAFileOthersCanChangeWarns()
              qPrintable(m_services->infos.constFirst()));
     m_services->infos.clear();
     QCOMPARE(child<QLineEdit>("txtPort")->text(), u"5005"_s);
+}
+
+void TestBoardListMenu::rangeSearchChoosesTheDirectAddress()
+{
+    // No saved site here: the user's own must not show.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString first = BoardSimProcess::labBoardIp(0);
+    const QString second = BoardSimProcess::labBoardIp(1);
+    QStringList found;
+    m_window->setRangeDialogShown([&](RangeSearchDialog &dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            // A failed check leaves the lambda: the window closes all the same.
+            const auto close = qScopeGuard([&] {
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            auto *table = dialog.findChild<QTableWidget *>(u"tblBoards"_s);
+            // A range larger than a /16 is refused in the window and nothing starts.
+            dialog.findChild<QLineEdit *>(u"txtRanges"_s)->setText(u"10.76.0.0/15"_s);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSearch"_s), Qt::LeftButton);
+            QVERIFY(!dialog.sweep().isRunning());
+            QVERIFY(dialog.findChild<QLabel *>(u"lblMessage"_s)
+                        ->text()
+                        .startsWith(u"faixa maior que uma /16"_s));
+            dialog.findChild<QLineEdit *>(u"txtRanges"_s)->setText(first + u'-' + second);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSearch"_s), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return !dialog.sweep().isRunning(); }, 5000));
+            QCOMPARE(dialog.findChild<QProgressBar *>(u"progress"_s)->value(), 2);
+            for (int r = 0; r < table->rowCount(); ++r)
+                found << table->item(r, 3)->text();
+            const int row = table->findItems(second, Qt::MatchExactly).value(0)->row();
+            table->selectRow(row);
+            for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+                if (button->text() == QString::fromUtf16(RangeSearchDialog::ChooseText))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+    });
+    QMenu *menu = openMenuOn(1);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    choose(menu, u"Procurar em faixa..."_s);
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, (QStringList{first, second}));
+    // The chosen board's address went to the direct-address box, and the direct search
+    // listed that board alone: the editor, "Gravar" and "Firmware" now use the direct link.
+    QVERIFY(child<QCheckBox>("chkDirect")->isChecked());
+    QCOMPARE(child<QLineEdit>("txtDirectIP")->text(), second);
+    QTRY_COMPARE(list()->topLevelItemCount(), 1);
+    QCOMPARE(list()->topLevelItem(0)->text(0), BoardSimProcess::labBoardMac(1));
+    QCOMPARE(m_window->session().selectedBoardKey, BoardSimProcess::labBoardMac(1));
+    QVERIFY(m_window->editor().route().direct);
+    QCOMPARE(m_window->editor().route().directAddress, second);
 }
 
 QTEST_MAIN(TestBoardListMenu)

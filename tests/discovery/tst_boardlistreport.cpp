@@ -88,6 +88,8 @@ private Q_SLOTS:
     void repeatedMac();
     void writeGoesThroughTheBoardsAdapter();
     void csvBytes();
+    void rangeOrigin_data();
+    void rangeOrigin();
 };
 
 void TestBoardListReport::adapterQualifies_data()
@@ -463,6 +465,45 @@ void TestBoardListReport::csvBytes()
                 "fora da rede do adaptador lab1 (10.78.0.1/16): s\xC3\xB3 a grava\xC3\xA7\xC3\xA3o "
                 "por broadcast alcan\xC3\xA7\x61 este Vorlane.\r\n"));
     QCOMPARE(boardListCsv({}, {}), expected.left(expected.indexOf('\n') + 1));
+}
+
+void TestBoardListReport::rangeOrigin_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // 0 broadcast, 1 typed direct, 2 range; in order
+    QTest::addColumn<QString>("adapter");    // the listed board's adapter text
+    QTest::addColumn<QString>("direct");     // where the direct link reaches it; empty: none
+    QTest::newRow("found by a range") << QList<int>{2} << u"direto"_s << u"10.77.0.30"_s;
+    QTest::newRow("over the typed address: no adapter, as before")
+        << QList<int>{1} << QString() << u"10.77.0.30"_s;
+    QTest::newRow("by broadcast, then by a range: listed once, as first found")
+        << QList<int>{0, 2} << u"lab0 (10.77.0.1)"_s << QString();
+    QTest::newRow("by a range, then by broadcast: listed once, as first found")
+        << QList<int>{2, 0} << u"direto"_s << u"10.77.0.30"_s;
+}
+
+void TestBoardListReport::rangeOrigin()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, adapter);
+    QFETCH(QString, direct);
+    SessionState session;
+    FakeBoardRows rows;
+    BoardDiscovery discovery(session, rows);
+    discovery.setSearchAdapters({Plant}, localAddresses({Plant}));
+    const BoardConfig record = board(1, "10.77.0.30");
+    const QHostAddress sender(u"10.77.0.30"_s);
+    for (const int kind : answers)
+        discovery.BoardAdd(record, kind == 0 ? via(Plant, "10.77.0.30")
+                                             : ReplyOrigin{true, 0, sender, kind == 2});
+    QCOMPARE(rows.keys, QStringList{record.macText()});
+    QCOMPARE(discovery.boardsReportingMac(record.macText()), 1);
+    QVERIFY(discovery.warnings(record.macText()).isEmpty());
+    const BoardOrigin origin = discovery.origin(record.macText());
+    QCOMPARE(adapterText(origin), adapter);
+    QCOMPARE(origin.directAddress().value_or(QHostAddress()).toString(), direct);
+    QCOMPARE(boardDetails(record, origin).constLast(),
+             adapter.isEmpty() ? u"Não Conectado"_s : u"Adaptador: "_s + adapter);
+    QVERIFY(discovery.listCsv().contains((u";"_s + adapter + u";\r\n"_s).toUtf8()));
 }
 
 QTEST_APPLESS_MAIN(TestBoardListReport)

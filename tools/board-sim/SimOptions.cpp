@@ -58,8 +58,8 @@ std::optional<QString> takeLabNet(const QStringList &arguments, SimOptions &opti
             continue;
         bool ok = false;
         options.labNet = value.toInt(&ok);
-        if (!ok || options.labNet < 1 || options.labNet > 2)
-            return QStringLiteral("--lab-net needs a network, 1 or 2: %1").arg(value);
+        if (!ok || options.labNet < 1 || options.labNet > 3)
+            return QStringLiteral("--lab-net needs a network, 1, 2 or 3: %1").arg(value);
         const QString pid =
             qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_PID").arg(options.labNet)));
         // Boards outside their namespace would hear every broadcast of the tool.

@@ -11,6 +11,8 @@ using F = BoardConfig::Field;
 
 QString adapterText(const BoardOrigin &origin)
 {
+    if (origin.range)
+        return QString::fromUtf16(RangeAdapterName);
     const std::optional<AdapterAddress> address = origin.adapterAddress();
     if (!address)
         return {};

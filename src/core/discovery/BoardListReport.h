@@ -26,7 +26,11 @@ struct ListedBoard
     qsizetype macBoards = 1;
 };
 
-// "<name> (<address>)" of the adapter the board answered on; empty without one.
+// The name a search of address ranges gives the direct link in the adapter column.
+inline constexpr char16_t RangeAdapterName[] = u"direto";
+
+// "<name> (<address>)" of the adapter the board answered on; "direto" for a board found by a
+// search of address ranges; empty without either.
 QString adapterText(const BoardOrigin &origin);
 
 // "IP: ...", "Máscara: ...", "Gateway: ...", "Versão: ...", "Modo: ...", "Método IP: ...",

@@ -17,6 +17,7 @@ BoardOrigin boardOrigin(const ReplyOrigin &reply, const QList<NetworkAdapter> &s
 {
     BoardOrigin origin;
     origin.direct = reply.direct;
+    origin.range = reply.direct && reply.range;
     origin.sender = reply.sender;
     if (reply.direct)
         return origin;

@@ -12,10 +12,18 @@ namespace vorlane {
 struct BoardOrigin
 {
     bool direct = false;
+    // Found by a search of address ranges: over the direct link to sender, its "adapter"
+    // named "direto". Such a board may sit behind a router that no broadcast crosses.
+    bool range = false;
     NetworkAdapter adapter; // index 0: none known
     QHostAddress sender;
 
     bool hasAdapter() const { return !direct && adapter.index > 0; }
+    // Where the direct link reaches this board: the address it answered from over that link.
+    std::optional<QHostAddress> directAddress() const
+    {
+        return direct ? std::optional(sender) : std::nullopt;
+    }
     // The adapter's address to name: the one whose network holds the sender, else its first.
     std::optional<AdapterAddress> adapterAddress() const;
 };

@@ -10,6 +10,8 @@ struct ReplyOrigin
     bool direct = false;
     int interfaceIndex = 0; // the adapter a datagram came in on; 0 when the system did not say
     QHostAddress sender;
+    // A direct reply to a search of address ranges, rather than to the one typed address.
+    bool range = false;
 };
 
 } // namespace vorlane

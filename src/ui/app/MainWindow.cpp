@@ -9,6 +9,7 @@
 #include "KeyboardOrder.h"
 #include "MainWindowAccessible.h"
 #include "MonitorLauncher.h"
+#include "RangeSearchDialog.h"
 #include "RowActivationKeys.h"
 #include "SplashWindow.h"
 #include "WindowServices.h"
@@ -137,6 +138,7 @@ MainWindow::MainWindow(QWidget *parent)
                          [this](const QString &key) { importConfiguration(key); });
     m_listMenu->addEntry(QStringLiteral("Histórico..."),
                          [this](const QString &key) { showHistory(key); });
+    m_listMenu->addListEntry(QStringLiteral("Procurar em faixa..."), [this] { searchRange(); });
     m_listMenu->addListEntry(QStringLiteral("Salvar lista..."), [this] { saveBoardList(); });
     m_journal = std::make_unique<WindowJournal>();
     m_commissioning = std::make_unique<CommissionLauncher>(
@@ -373,6 +375,21 @@ void MainWindow::SearchBoards()
     });
     // The first board's display ran while the window took no input.
     m_editor->focusDisplayStop();
+}
+
+void MainWindow::searchRange()
+{
+    if (m_commandRunning)
+        return;
+    RangeSearchDialog dialog(this);
+    if (m_rangeDialogShown)
+        m_rangeDialogShown(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenAddress().isEmpty())
+        return;
+    // As if typed: the direct search, and the write and firmware after it, go to this address.
+    ui->chkDirect->setChecked(true);
+    ui->txtDirectIP->setText(dialog.chosenAddress());
+    dispatch(QLatin1String(KeySearch));
 }
 
 void MainWindow::writeSettings()

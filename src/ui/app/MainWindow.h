@@ -21,6 +21,7 @@ class MainWindow;
 namespace vorlane {
 
 class BoardListMenu;
+class RangeSearchDialog;
 class CommissionLauncher;
 class MonitorLauncher;
 class SettingsEditor;
@@ -58,6 +59,11 @@ public:
     // What "Sair" and the close box do: end the process at once, from the event that
     // delivers the click, whatever command is on its way. Tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+    // Called with the "Procurar em faixa" window before it runs, for tests to drive it.
+    void setRangeDialogShown(std::function<void(RangeSearchDialog &)> hook)
+    {
+        m_rangeDialogShown = std::move(hook);
+    }
 
     // How the commands reach the user: the window's boxes, dialogs and status window, or
     // (tests) other services, whose status run must return only once the status has
@@ -97,6 +103,9 @@ private:
     void createToolbar();
     void showBoard(const QString &key);
     void SearchBoards();
+    // "Procurar em faixa...": the chosen board's address into the direct-address box, then
+    // the direct search.
+    void searchRange();
     void writeSettings();
     void uploadFirmware();
     void showPing();
@@ -129,6 +138,7 @@ private:
     ConfigFileDialogs m_fileDialogs = ConfigFileDialogs::standard();
     HistoryDialog m_historyDialog;
     std::function<void()> m_exitHandler;
+    std::function<void(RangeSearchDialog &)> m_rangeDialogShown;
     // A command that lets events run while the window is enabled (the firmware command's
     // wait for its direct request) must not be overlapped by another command.
     bool m_commandRunning = false;
