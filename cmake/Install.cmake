@@ -13,9 +13,9 @@ set(installed vorlane-config vorlane vorlane-board-sim vorlane-ping-helper)
 set_property(TARGET ${installed} APPEND PROPERTY LINK_OPTIONS LINKER:-z,relro,-z,now)
 
 install(TARGETS vorlane-config vorlane vorlane-board-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The tool finds it there from its own bin folder (src/ping/PingHelper.cpp).
+# The tool finds it there from its own bin folder (src/core/ping/PingHelper.cpp).
 install(TARGETS vorlane-ping-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorlane)
-# The window finds vorlane there too, for the team journal's sync (src/app/WindowJournal.cpp):
+# The window finds vorlane there too, for the team journal's sync (src/core/app/WindowJournal.cpp):
 # a relative link to the one in bin.
 file(RELATIVE_PATH cliFromLibexec ${CMAKE_INSTALL_FULL_LIBEXECDIR}/vorlane
     ${CMAKE_INSTALL_FULL_BINDIR}/vorlane)

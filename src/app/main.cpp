@@ -1,6 +1,6 @@
-#include "MainWindow.h"
-#include "QtTranslation.h"
-#include "RunOnlySettings.h"
+#include "app/MainWindow.h"
+#include "app/QtTranslation.h"
+#include "app/RunOnlySettings.h"
 
 #include <QApplication>
 #include <QScreen>

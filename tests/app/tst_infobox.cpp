@@ -1,4 +1,4 @@
-#include "app/InfoBox.h"
+#include "common/InfoBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
