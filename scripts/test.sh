@@ -24,3 +24,7 @@ for preset in default asan; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+
+# The Windows programs, built from here and tested under Wine, once the Linux suite passed.
+echo "=== windows build ==="
+scripts/test-windows.sh
