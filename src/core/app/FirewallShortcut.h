@@ -17,7 +17,8 @@ struct FirewallCommand
 
 // Windows: the control panel's firewall applet. Elsewhere: the first installed of the
 // common firewall settings programs; nullopt when none is installed. findProgram looks a
-// program up on the PATH (QStandardPaths::findExecutable by default).
+// program up on the PATH (QStandardPaths::findExecutable by default). Each system builds its
+// own (FirewallCommandPosix.cpp, FirewallCommandWindows.cpp).
 std::optional<FirewallCommand>
 firewallCommand(const std::function<QString(const QString &)> &findProgram = {});
 

@@ -1,6 +1,7 @@
 #include "JournalEntry.h"
 
 #include "BuildInfo.h"
+#include "LoginName.h"
 #include "config/RecordFields.h"
 
 #include <QCoreApplication>
@@ -9,21 +10,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSysInfo>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace vorlane {
-namespace {
-
-QString loginName()
-{
-    // The account, not $USER: the environment is the user's to change.
-    if (const passwd *entry = getpwuid(getuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return QString::number(getuid());
-}
-
-} // namespace
 
 QString JournalChange::text() const
 {

@@ -1,7 +1,5 @@
 #include "JournalLocation.h"
 
-#include <QDir>
-
 namespace vorlane {
 
 JournalLocation JournalLocation::fromEnvironment()
@@ -17,11 +15,7 @@ JournalLocation JournalLocation::fromEnvironment()
         location.path = chosen;
         return location;
     }
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    // A relative XDG_DATA_HOME is invalid and ignored, as freedesktop.org's base directories say.
-    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    location.path = dataHome + QStringLiteral("/vorlane/journal.sqlite");
+    location.path = dataFolder() + QStringLiteral("/vorlane/journal.sqlite");
     return location;
 }
 

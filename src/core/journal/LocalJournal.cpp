@@ -1,5 +1,7 @@
 #include "LocalJournal.h"
 
+#include "config/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -8,11 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorlane {
 namespace {
@@ -71,22 +68,6 @@ JournalEntry entryFrom(const QSqlQuery &query)
     return entry;
 }
 
-// Creates each missing folder of path readable by its owner only.
-bool makeFolders(const QString &folder, QString *error)
-{
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (parent != folder && !makeFolders(parent, error))
-        return false;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("não foi possível criar a pasta %1: %2")
-                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 LocalJournal::LocalJournal(QString path)
@@ -113,18 +94,12 @@ bool LocalJournal::open()
     if (info.exists() && !info.isFile())
         return fail(QStringLiteral("não é um arquivo comum"));
     QString error;
-    if (!makeFolders(info.absolutePath(), &error))
+    if (!PrivateFiles::makeFolders(info.absolutePath(), &error))
         return fail(error);
-    if (!info.exists()) {
-        // Created 0600 before SQLite opens it; its log files take the same permissions.
-        const int fd = ::open(QFile::encodeName(m_path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return fail(QStringLiteral("não foi possível criar o arquivo: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // Created for its owner alone before SQLite opens it; its log files take the same
+    // permissions.
+    if (!info.exists() && !PrivateFiles::createEmpty(m_path, &error))
+        return fail(error);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection.name());
     if (!db.isValid())
         return fail(QStringLiteral("o driver SQLite do Qt (QSQLITE, pacote libqt6sql6-sqlite) "
