@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <vector>
+
 // winsock2.h before windows.h, and both before the ICMP service's own headers.
-#include <icmpapi.h>
-#include <iphlpapi.h>
-#include <windows.h>
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+// clang-format on
 
 namespace vorlane {
 namespace {
