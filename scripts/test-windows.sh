@@ -4,7 +4,8 @@
 # made fresh for this run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build-windows.sh
+# The black-box tests of the command line come from the Linux build, run before.
+scripts/build-windows.sh -DVORLANE_LINUX_BUILD="$PWD/build/default"
 build="$PWD/build/windows/build"
 rm -rf "$build/wine-template" "$build/wine-template.lock"
 export QT_QPA_PLATFORM=offscreen
