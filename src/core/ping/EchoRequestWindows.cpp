@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWinEventNotifier>
 #include <functional>
+#include <utility>
 #include <windows.h>
 
 namespace vorlane {
@@ -23,9 +24,11 @@ public:
         m_notifier.setHandle(m_event);
         connect(&m_notifier, &QWinEventNotifier::activated, this, [this] {
             m_notifier.setEnabled(false);
-            if (m_done)
-                m_done(m_echo.reply());
             deleteLater();
+            // Taken out first: the request lets go of this echo from inside the call.
+            const std::function<void(const EchoReply &)> done = std::exchange(m_done, {});
+            if (done)
+                done(m_echo.reply());
         });
     }
     ~PendingEcho() override
