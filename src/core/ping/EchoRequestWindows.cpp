@@ -1,11 +1,16 @@
 #include "EchoRequest.h"
+
 #include "SystemIcmpEcho.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+// clang-format on
 
 #include <QPointer>
 #include <QWinEventNotifier>
 #include <functional>
 #include <utility>
-#include <windows.h>
 
 namespace vorlane {
 namespace {
@@ -13,12 +18,14 @@ namespace {
 // Past the service's own time-out, before the request's timer gives up on it.
 constexpr int ServiceGraceMs = 500;
 
+} // namespace
+
 // One echo in the system's hands. The service writes into its buffer until the echo is over,
 // whoever still waits for it: a request that lets go leaves it to end and delete itself.
-class PendingEcho : public QObject
+class IcmpPendingEcho : public QObject
 {
 public:
-    PendingEcho()
+    IcmpPendingEcho()
         : m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
         m_notifier.setHandle(m_event);
@@ -31,7 +38,7 @@ public:
                 done(m_echo.reply());
         });
     }
-    ~PendingEcho() override
+    ~IcmpPendingEcho() override
     {
         if (m_event)
             ::CloseHandle(m_event);
@@ -55,11 +62,9 @@ private:
     std::function<void(const EchoReply &)> m_done;
 };
 
-} // namespace
-
 struct EchoRequest::Private
 {
-    QPointer<PendingEcho> pending;
+    QPointer<IcmpPendingEcho> pending;
 };
 
 EchoRequest::EchoRequest(QObject *parent)
@@ -78,7 +83,7 @@ EchoRequest::~EchoRequest()
 
 void EchoRequest::startEcho(const std::array<std::uint8_t, 4> &target)
 {
-    auto *pending = new PendingEcho;
+    auto *pending = new IcmpPendingEcho;
     if (!pending->send(target)) {
         finishLater(pending->reply());
         delete pending;
