@@ -100,7 +100,8 @@ void TestSystemEchoLab::outcome()
         QVERIFY(waited);
         reply = *waited;
     } else {
-        QCOMPARE(SendEcho(address, reply), reply.status);
+        const std::int32_t returned = SendEcho(address, reply);
+        QCOMPARE(returned, reply.status);
     }
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(reply.status, status);
