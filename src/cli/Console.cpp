@@ -1,10 +1,8 @@
 #include "Console.h"
 
+#include "ConsoleDevice.h"
+
 #include <QJsonDocument>
-#include <cerrno>
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace vorlane::cli::Console {
 namespace {
@@ -35,12 +33,7 @@ QString hexEscape(char16_t c)
            QStringLiteral("%1").arg(static_cast<unsigned>(c), 2, 16, QLatin1Char('0')).toUpper();
 }
 
-void write(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
+using ConsoleDevice::Stream;
 
 } // namespace
 
@@ -51,12 +44,12 @@ QString boardText(QStringView text)
 
 void out(const QString &text)
 {
-    write(stdout, replaceControls(text, true, hexEscape));
+    ConsoleDevice::write(Stream::Output, replaceControls(text, true, hexEscape));
 }
 
 void err(const QString &text)
 {
-    write(stderr, replaceControls(text, true, hexEscape));
+    ConsoleDevice::write(Stream::Error, replaceControls(text, true, hexEscape));
 }
 
 void json(const QJsonObject &object)
@@ -68,17 +61,17 @@ void json(const QJsonObject &object)
         [](char16_t c) {
             return QStringLiteral("\\u%1").arg(static_cast<unsigned>(c), 4, 16, QLatin1Char('0'));
         });
-    write(stdout, text + QLatin1Char('\n'));
+    ConsoleDevice::write(Stream::Output, text + QLatin1Char('\n'));
 }
 
 void terminalControl(const QString &text)
 {
-    write(stdout, text);
+    ConsoleDevice::write(Stream::Output, text);
 }
 
 bool outputIsTerminal()
 {
-    return ::isatty(STDOUT_FILENO) == 1;
+    return ConsoleDevice::outputIsTerminal();
 }
 
 void errorTerminalControl(const QString &text)
@@ -93,39 +86,19 @@ bool errorIsTerminal()
 
 std::optional<QString> readSecretLine(const QString &prompt)
 {
-    termios saved{};
-    const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
+    std::optional<QByteArray> line;
+    {
+        const ConsoleDevice::HiddenInput hidden;
         // Echo off before the prompt: nothing typed after it is ever shown.
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        err(prompt);
+        if (hidden.isTerminal())
+            err(prompt);
+        line = ConsoleDevice::readInputLine();
     }
-    // Byte by byte, so that the next line stays for the next field.
-    QByteArray line;
-    bool ended = false;
-    for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ended = line.isEmpty();
-            break;
-        }
-        if (c == '\n')
-            break;
-        line += c;
-    }
-    if (terminal)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    if (ended)
+    if (!line)
         return std::nullopt;
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
+    if (line->endsWith('\r'))
+        line->chop(1);
+    return QString::fromUtf8(*line);
 }
 
 } // namespace vorlane::cli::Console

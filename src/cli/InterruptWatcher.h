@@ -7,7 +7,8 @@ namespace vorlane::cli {
 
 // Turns the first Ctrl-C (SIGINT) or SIGTERM while it lives into interrupted(), in the event
 // loop; a second one ends the program at once, as it would without the watcher. One at a
-// time. Each system builds its own implementation (InterruptWatcherPosix.cpp).
+// time. Each system builds its own implementation (InterruptWatcherPosix.cpp; on Windows
+// InterruptWatcherWindows.cpp hears Ctrl-C and Ctrl-Break through the console).
 class InterruptWatcher : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "BoardSim.h"
 
 #include "SimBoard.h"
+#include "net/SocketOptions.h"
 #include "protocol/Messages.h"
 
 #include <QNetworkDatagram>
-#include <sys/socket.h>
 
 namespace vorlane::sim {
 namespace {
@@ -52,10 +52,7 @@ bool BoardSim::start(QString *error)
     // a thousand boards must not overflow the system's default buffer. SO_RCVBUFFORCE works
     // in the lab's namespace, where the simulator holds the network capability.
     if (!m_context.loopbackOnly) {
-        const auto fd = static_cast<int>(m_broadcast.socketDescriptor());
-        int size = 4 * 1024 * 1024;
-        if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        EnlargeReceiveBuffer(m_broadcast, 4 * 1024 * 1024);
     }
     for (SimBoard *board : std::as_const(m_boards)) {
         if (!board->bindAll(error))

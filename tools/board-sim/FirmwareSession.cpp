@@ -1,11 +1,11 @@
 #include "FirmwareSession.h"
 
 #include "SimBoard.h"
+#include "net/SocketOptions.h"
 #include "protocol/Messages.h"
 
 #include <QDir>
 #include <QJsonObject>
-#include <sys/socket.h>
 
 namespace vorlane::sim {
 
@@ -121,9 +121,7 @@ void FirmwareSession::closeByBoard(bool reset)
     m_closedBy = reset ? QStringLiteral("board-reset") : QStringLiteral("board");
     if (reset) {
         // A zero linger time makes the close a reset instead of an orderly shutdown.
-        const linger hard{1, 0};
-        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
-                     sizeof hard);
+        ResetOnClose(*m_socket);
         m_socket->abort();
         onDisconnected();
         return;

@@ -1,7 +1,8 @@
 #include "SimOptions.h"
 
+#include "SimSystem.h"
+
 #include <QHash>
-#include <unistd.h>
 
 namespace vorlane::sim {
 namespace {
@@ -27,22 +28,6 @@ std::optional<QString> addBoard(QList<PendingBoard> &boards, QHash<quint32, qsiz
     return std::nullopt;
 }
 
-// The identity of a process's network namespace, "net:[inode]"; empty when unreadable.
-QByteArray namespaceOf(const QByteArray &pid)
-{
-    char target[64] = {};
-    const QByteArray link = "/proc/" + pid + "/ns/net";
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-    return length > 0 ? QByteArray(target, length) : QByteArray();
-}
-
-// Whether this process runs in the network namespace that process pid holds.
-bool inNamespaceOf(const QString &pid)
-{
-    const QByteArray theirs = namespaceOf(pid.toLatin1());
-    return !pid.isEmpty() && !theirs.isEmpty() && theirs == namespaceOf("self");
-}
-
 // --lab-net NET, wherever it stands: which lab addresses --lab-boards takes.
 std::optional<QString> takeLabNet(const QStringList &arguments, SimOptions &options)
 {
@@ -63,7 +48,7 @@ std::optional<QString> takeLabNet(const QStringList &arguments, SimOptions &opti
         const QString pid =
             qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_PID").arg(options.labNet)));
         // Boards outside their namespace would hear every broadcast of the tool.
-        if (!inNamespaceOf(pid))
+        if (!InNetworkNamespaceOf(pid))
             return QStringLiteral("--lab-net %1: not in that network's board namespace; run "
                                   "inside tools/lab/lab-run --board-ns %1=N through "
                                   "nsenter -t \"$LAB_NET%1_PID\" -n")

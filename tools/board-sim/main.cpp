@@ -3,62 +3,15 @@
 #include "BoardSim.h"
 #include "SimLog.h"
 #include "SimOptions.h"
+#include "SimSystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
-#include <QSocketNotifier>
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace vorlane::sim;
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop, so the log is flushed and closed properly.
-void quitOnSignals(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    ::sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-
-// Each board holds three sockets and one per open connection; a thousand boards need more
-// descriptors than the usual soft limit.
-void raiseFileLimit(qsizetype boards)
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return;
-    const auto wanted = static_cast<rlim_t>(boards * 4 + 256);
-    if (limit.rlim_cur >= wanted)
-        return;
-    limit.rlim_cur = std::min(limit.rlim_max, std::max(wanted, limit.rlim_cur));
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < wanted)
-        std::fprintf(stderr, "vorlane-board-sim: only %llu file descriptors for %lld boards\n",
-                     static_cast<unsigned long long>(limit.rlim_cur),
-                     static_cast<long long>(boards));
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -72,7 +25,7 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(helpText()), stdout);
         return 0;
     }
-    raiseFileLimit(options.boards.size());
+    MakeRoomForBoards(options.boards.size());
 
     SimLog log;
     if (!log.open(options.logPath)) {
@@ -105,7 +58,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "vorlane-board-sim: %s\n", qPrintable(error));
         return 1;
     }
-    quitOnSignals(app);
+    QuitOnInterrupt(app);
 
     log.write({{QStringLiteral("event"), QStringLiteral("ready")},
                {QStringLiteral("boards"), sim.boardCount()},

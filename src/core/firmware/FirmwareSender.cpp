@@ -1,33 +1,15 @@
 #include "FirmwareSender.h"
 
 #include "FirmwareChecks.h"
+#include "net/SocketOptions.h"
 #include "protocol/Messages.h"
 #include "status/OperationStatus.h"
 #include "status/Pacer.h"
 
 #include <QFile>
 #include <algorithm>
-#include <poll.h>
 
 namespace vorlane {
-namespace {
-
-// Whether the board has closed its side (or reset the connection) already, although the
-// socket has not had the chance to report it: no event runs between two sends. A chunk
-// handed over after that would not count as received.
-bool peerHasClosed(const QTcpSocket &socket)
-{
-    pollfd entry{};
-    entry.fd = static_cast<int>(socket.socketDescriptor());
-    if (entry.fd < 0)
-        return true;
-    entry.events = POLLRDHUP;
-    if (::poll(&entry, 1, 0) < 0)
-        return false;
-    return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-}
-
-} // namespace
 
 FirmwareSender::FirmwareSender(OperationStatus &status, Pacer &pacer, const QString &filePath,
                                std::optional<QByteArray> image, QObject *parent)
@@ -137,7 +119,7 @@ unsigned long FirmwareSender::sendChunk()
 bool FirmwareSender::send(const QByteArray &bytes)
 {
     QTcpSocket &socket = m_status->upSocket();
-    if (socket.state() != QAbstractSocket::ConnectedState || peerHasClosed(socket))
+    if (socket.state() != QAbstractSocket::ConnectedState || PeerHasClosed(socket))
         return false;
     if (socket.write(bytes) != bytes.size())
         return false;

@@ -5,18 +5,16 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
+#include <cstdint>
 #include <memory>
-#include <optional>
-
-class QProcess;
-class QSocketNotifier;
 
 namespace vorlane {
 
 // One ICMP echo that waits in the event loop instead of blocking it: the same echo as
 // SendEcho (the same socket choice, packets and statuses, the helper as the last resort),
-// with a socket notifier on the ICMP socket or the helper's process signals, so that many
-// echoes run side by side on one thread.
+// with a socket notifier on the ICMP socket or the helper's process signals (on Windows the
+// system's ICMP service signals an event), so that many echoes run side by side on one thread.
 class EchoRequest : public QObject
 {
     Q_OBJECT
@@ -34,8 +32,6 @@ Q_SIGNALS:
     void finished(const vorlane::EchoReply &reply);
 
 private:
-    void socketActivity();
-    void helperFinished();
     void timedOut();
     // Ends the echo now or, from start, once the event loop runs.
     void finishLater(const EchoReply &reply);
@@ -43,19 +39,22 @@ private:
     enum Release
     {
         ReleaseNow,
-        ReleaseLater, // from a signal of the notifier or the process
+        ReleaseLater, // from a signal of what the system's part waits on
     };
     void release(Release when);
 
+    // The system's part (EchoRequestPosix.cpp, EchoRequestWindows.cpp): sends the echo and
+    // either finishes at once (finishLater) or starts m_timeout; the outcome when the time is
+    // up before the echo is over; and letting go of what it holds.
+    struct Private;
+    void startEcho(const std::array<std::uint8_t, 4> &target);
+    EchoReply outcomeSoFar() const;
+    void releaseEcho(Release when);
+
     bool m_running = false;
     quint64 m_generation = 0;
-    int m_fd = -1;
-    std::optional<EchoExchange> m_exchange;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    std::unique_ptr<QProcess> m_helper;
     QTimer m_timeout;
-    QTimer m_errorQueue;
-    static constexpr int ErrorQueueCheckMs = 5;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace vorlane

@@ -2,28 +2,17 @@
 
 #include "Messages.h"
 #include "net/DottedAddress.h"
+#include "net/SocketOptions.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <sys/socket.h>
 
 namespace vorlane {
 namespace {
 
 // Room for a burst of a thousand small replies: the kernel charges each datagram far more
-// than its 163 bytes. The kernel caps SO_RCVBUF at net.core.rmem_max; SO_RCVBUFFORCE goes
-// past that cap where the process is allowed to.
+// than its 163 bytes.
 constexpr int UdpReceiveBufferBytes = 4 * 1024 * 1024;
-
-void enlargeReceiveBuffer(QUdpSocket &socket)
-{
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    if (fd < 0)
-        return;
-    int size = UdpReceiveBufferBytes;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-}
 
 } // namespace
 
@@ -42,10 +31,8 @@ bool ConfigLink::bindUdp(quint16 localPort, QAbstractSocket::BindMode mode)
 {
     if (!WinsockUDP.bind(QHostAddress::AnyIPv4, localPort, mode))
         return false;
-    int on = 1;
-    ::setsockopt(static_cast<int>(WinsockUDP.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &on,
-                 sizeof on);
-    enlargeReceiveBuffer(WinsockUDP);
+    PermitBroadcast(WinsockUDP);
+    EnlargeReceiveBuffer(WinsockUDP, UdpReceiveBufferBytes);
     return true;
 }
 

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the tool for Windows (scripts/build-windows.sh) and runs its tests: every test
+# program under Wine inside the test lab, each in a Wine prefix of its own copied from one
+# made fresh for this run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# The black-box tests of the command line come from the Linux build, run before.
+scripts/build-windows.sh -DVORLANE_LINUX_BUILD="$PWD/build/default"
+build="$PWD/build/windows/build"
+rm -rf "$build/wine-template" "$build/wine-template.lock"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
