@@ -282,7 +282,7 @@ std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLinePar
             }
         }
     }
-    if (ok && !options.ranges.isEmpty() && parser.isSet(directOption())) {
+    if (ok && !options.ranges.isEmpty() && parser.isSet(CommandOptions::direct())) {
         ok = false;
         fail(BadUsage, QStringLiteral("--direct não se combina com --range nem com --site"));
     }

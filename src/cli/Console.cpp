@@ -76,12 +76,12 @@ bool outputIsTerminal()
 
 void errorTerminalControl(const QString &text)
 {
-    write(stderr, text);
+    ConsoleDevice::write(Stream::Error, text);
 }
 
 bool errorIsTerminal()
 {
-    return ::isatty(STDERR_FILENO) == 1;
+    return ConsoleDevice::errorIsTerminal();
 }
 
 std::optional<QString> readSecretLine(const QString &prompt)

@@ -20,6 +20,7 @@ enum class Stream
 // terminal that takes characters.
 void write(Stream stream, const QString &text);
 bool outputIsTerminal();
+bool errorIsTerminal();
 
 // Turns off the echo of what is typed while it lives, when standard input is a terminal.
 class HiddenInput

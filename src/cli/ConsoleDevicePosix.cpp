@@ -20,6 +20,11 @@ bool outputIsTerminal()
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
+bool errorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 struct HiddenInput::Saved
 {
     termios state{};

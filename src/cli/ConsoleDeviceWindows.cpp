@@ -59,6 +59,11 @@ bool outputIsTerminal()
     return isConsole(handleOf(Stream::Output));
 }
 
+bool errorIsTerminal()
+{
+    return isConsole(handleOf(Stream::Error));
+}
+
 struct HiddenInput::Saved
 {
     DWORD mode = 0;

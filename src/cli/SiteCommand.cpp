@@ -11,7 +11,7 @@ void SiteCommand::addOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument(QStringLiteral("add|list"),
                                  QStringLiteral("Salva um site, ou lista os salvos."));
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::json());
 }
 
 QString SiteCommand::description() const

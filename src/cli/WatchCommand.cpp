@@ -45,7 +45,7 @@ void WatchCommand::addOptions(QCommandLineParser &parser)
 {
     parser.addOption(intervalOption());
     parser.addOption(leaveAfterOption());
-    parser.addOption(jsonOption());
+    parser.addOption(CommandOptions::json());
     parser.addOption(journalOption());
 }
 
