@@ -98,7 +98,7 @@ private:
 };
 
 using Boards = std::vector<std::unique_ptr<FakeBoard>>;
-using Spec = QList<std::pair<int, int>>; // last address byte, behaviour
+using BoardLayout = QList<std::pair<int, int>>; // last address byte, behaviour
 
 RangeSweep::Settings settings(int inFlight, int replyTimeoutMs, quint16 port)
 {
@@ -110,10 +110,10 @@ RangeSweep::Settings settings(int inFlight, int replyTimeoutMs, quint16 port)
 }
 
 // Listeners on 127.0.0.<last byte>, all on one port (the first one's, chosen by the system).
-std::optional<quint16> startBoards(Boards &boards, const Spec &spec)
+std::optional<quint16> startBoards(Boards &boards, const BoardLayout &layout)
 {
     quint16 port = 0;
-    for (const auto &[last, behaviour] : spec) {
+    for (const auto &[last, behaviour] : layout) {
         boards.push_back(std::make_unique<FakeBoard>(FakeBoard::Behaviour(behaviour),
                                                      QHostAddress(u"127.0.0.%1"_s.arg(last))));
         if (!boards.back()->listen(port))
@@ -139,29 +139,31 @@ private Q_SLOTS:
 
 void TestRangeSweep::sweep_data()
 {
-    QTest::addColumn<Spec>("boards"); // last byte, behaviour
+    QTest::addColumn<BoardLayout>("boards"); // last byte, behaviour
     QTest::addColumn<QStringList>("ranges");
     QTest::addColumn<QList<int>>("found"); // last bytes, in any order
     QTest::addColumn<int>("total");
 
     QTest::newRow("answers found, refused and silent addresses given up")
-        << Spec{{3, FakeBoard::Answers}, {7, FakeBoard::Silent}, {9, FakeBoard::Answers}}
+        << BoardLayout{{3, FakeBoard::Answers}, {7, FakeBoard::Silent}, {9, FakeBoard::Answers}}
         << QStringList{u"127.0.0.1-127.0.0.12"_s} << QList<int>{3, 9} << 12;
     QTest::newRow("a reply in two segments")
-        << Spec{{4, FakeBoard::SplitAnswer}} << QStringList{u"127.0.0.0/29"_s} << QList<int>{4}
-        << 6;
+        << BoardLayout{{4, FakeBoard::SplitAnswer}} << QStringList{u"127.0.0.0/29"_s}
+        << QList<int>{4} << 6;
     QTest::newRow("a short reply and a write confirmation are no answer")
-        << Spec{{2, FakeBoard::ShortAnswer}, {3, FakeBoard::WrongTag}, {4, FakeBoard::Answers}}
+        << BoardLayout{{2, FakeBoard::ShortAnswer},
+                       {3, FakeBoard::WrongTag},
+                       {4, FakeBoard::Answers}}
         << QStringList{u"127.0.0.2-127.0.0.4"_s} << QList<int>{4} << 3;
     QTest::newRow("overlapping ranges ask each address once")
-        << Spec{{5, FakeBoard::Answers}, {6, FakeBoard::Answers}}
+        << BoardLayout{{5, FakeBoard::Answers}, {6, FakeBoard::Answers}}
         << QStringList{u"127.0.0.5-127.0.0.6"_s, u"127.0.0.4/31"_s, u"127.0.0.6"_s}
         << QList<int>{5, 6} << 3;
 }
 
 void TestRangeSweep::sweep()
 {
-    QFETCH(Spec, boards);
+    QFETCH(BoardLayout, boards);
     QFETCH(QStringList, ranges);
     QFETCH(QList<int>, found);
     QFETCH(int, total);
@@ -203,10 +205,10 @@ void TestRangeSweep::connectionsAtOnce()
     // Twenty hosts that accept and never answer: four are asked at a time, each given up
     // after the reply time-out, and every one is asked.
     Boards listeners;
-    Spec spec;
+    BoardLayout layout;
     for (int last = 10; last < 30; ++last)
-        spec << std::pair{last, int(FakeBoard::Silent)};
-    const auto port = startBoards(listeners, spec);
+        layout << std::pair{last, int(FakeBoard::Silent)};
+    const auto port = startBoards(listeners, layout);
     QVERIFY(port);
     RangeSweep sweep;
     sweep.setSettings(settings(4, 100, *port));
