@@ -189,40 +189,12 @@ std::optional<SearchOptions> Command::searchOptions(const QCommandLineParser &pa
     return SearchOptions{*direct, *wait};
 }
 
-void Command::addRangeOptions(QCommandLineParser &parser)
-{
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("range"),
-        QStringLiteral("Pergunta a cada endereço desta faixa, pela porta TCP 1461: "
-                       "192.168.5.0/24 ou 192.168.5.1-192.168.5.80, no máximo uma /16 "
-                       "(repetível). Sem --broadcast, não procura por broadcast."),
-        QStringLiteral("FAIXA")));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("site"),
-        QStringLiteral("As faixas do site salvo com vorlane site add, como --range "
-                       "(repetível)."),
-        QStringLiteral("NOME")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("broadcast"),
-                           QStringLiteral("Com --range ou --site: procura também por broadcast.")));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("connections"),
-        QStringLiteral("Com --range ou --site: quantos endereços são perguntados ao mesmo "
-                       "tempo (padrão: 256; de 1 a 1000)."),
-        QStringLiteral("N")));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("connect-timeout"),
-        QStringLiteral("Com --range ou --site: quanto esperar que um endereço aceite a "
-                       "ligação, em milissegundos (padrão: 1000)."),
-        QStringLiteral("MS")));
-}
-
 std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLineParser &parser)
 {
     RangeOptions options;
     bool ok = true;
     QString refusal;
-    for (const QString &text : parser.values(QStringLiteral("range"))) {
+    for (const QString &text : parser.values(CommandOptions::range())) {
         const auto ranges = RangeSites::parseRanges({text}, &refusal);
         if (!ranges) {
             ok = false;
@@ -231,7 +203,7 @@ std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLinePar
         }
         options.ranges << *ranges;
     }
-    const QStringList siteNames = parser.values(QStringLiteral("site"));
+    const QStringList siteNames = parser.values(CommandOptions::site());
     if (!siteNames.isEmpty()) {
         RangeSites sites;
         if (!sites.load()) {
@@ -252,7 +224,7 @@ std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLinePar
                 options.ranges << *ranges;
         }
     }
-    const auto number = [&](const QString &option, int low, int high, int fallback) {
+    const auto number = [&](const QCommandLineOption &option, int low, int high, int fallback) {
         if (!parser.isSet(option))
             return fallback;
         bool isNumber = false;
@@ -261,23 +233,25 @@ std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLinePar
             return value;
         ok = false;
         fail(BadUsage, QStringLiteral("--%1: esperado um número de %2 a %3: \"%4\"")
-                           .arg(option)
+                           .arg(option.names().constFirst())
                            .arg(low)
                            .arg(high)
                            .arg(parser.value(option)));
         return fallback;
     };
     options.sweep.inFlight =
-        number(QStringLiteral("connections"), 1, RangeSweep::MaxInFlight, options.sweep.inFlight);
+        number(CommandOptions::connections(), 1, RangeSweep::MaxInFlight, options.sweep.inFlight);
     options.sweep.connectTimeoutMs =
-        number(QStringLiteral("connect-timeout"), 1, MaxWaitMs, options.sweep.connectTimeoutMs);
-    options.broadcast = parser.isSet(QStringLiteral("broadcast"));
+        number(CommandOptions::connectTimeout(), 1, MaxWaitMs, options.sweep.connectTimeoutMs);
+    options.broadcast = parser.isSet(CommandOptions::broadcast());
     if (ok && options.ranges.isEmpty()) {
-        for (const char *option : {"broadcast", "connections", "connect-timeout"}) {
-            if (parser.isSet(QLatin1String(option))) {
+        for (const QCommandLineOption &option :
+             {CommandOptions::broadcast(), CommandOptions::connections(),
+              CommandOptions::connectTimeout()}) {
+            if (parser.isSet(option)) {
                 ok = false;
                 fail(BadUsage, QStringLiteral("--%1 só vale com --range ou --site")
-                                   .arg(QLatin1String(option)));
+                                   .arg(option.names().constFirst()));
                 break;
             }
         }

@@ -79,7 +79,6 @@ protected:
 
     // --range, --site, --broadcast, --connections and --connect-timeout: a search of address
     // ranges over the direct link.
-    static void addRangeOptions(QCommandLineParser &parser);
     struct RangeOptions
     {
         QList<AddressRange> ranges; // empty: no range was asked for

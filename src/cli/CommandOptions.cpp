@@ -79,4 +79,57 @@ QCommandLineOption dryRun()
                                              "gravado."));
 }
 
+void addRangeOptions(QCommandLineParser &parser)
+{
+    parser.addOption(range());
+    parser.addOption(site());
+    parser.addOption(broadcast());
+    parser.addOption(connections());
+    parser.addOption(connectTimeout());
+}
+
+QCommandLineOption range()
+{
+    return QCommandLineOption(
+        QStringLiteral("range"),
+        QStringLiteral("Pergunta a cada endereço desta faixa, pela porta TCP 1461: "
+                       "192.168.5.0/24 ou 192.168.5.1-192.168.5.80, no máximo uma /16 "
+                       "(repetível). Sem --broadcast, não procura por broadcast."),
+        QStringLiteral("FAIXA"));
+}
+
+QCommandLineOption site()
+{
+    return QCommandLineOption(
+        QStringLiteral("site"),
+        QStringLiteral("As faixas do site salvo com vorlane site add, como --range "
+                       "(repetível)."),
+        QStringLiteral("NOME"));
+}
+
+QCommandLineOption broadcast()
+{
+    return QCommandLineOption(
+        QStringLiteral("broadcast"),
+        QStringLiteral("Com --range ou --site: procura também por broadcast."));
+}
+
+QCommandLineOption connections()
+{
+    return QCommandLineOption(
+        QStringLiteral("connections"),
+        QStringLiteral("Com --range ou --site: quantos endereços são perguntados ao mesmo "
+                       "tempo (padrão: 256; de 1 a 1000)."),
+        QStringLiteral("N"));
+}
+
+QCommandLineOption connectTimeout()
+{
+    return QCommandLineOption(
+        QStringLiteral("connect-timeout"),
+        QStringLiteral("Com --range ou --site: quanto esperar que um endereço aceite a "
+                       "ligação, em milissegundos (padrão: 1000)."),
+        QStringLiteral("MS"));
+}
+
 } // namespace vorlane::cli::CommandOptions

@@ -24,6 +24,15 @@ QCommandLineOption ipFrom();
 QCommandLineOption allowDuplicateIp();
 QCommandLineOption dryRun();
 
+// --range, --site, --broadcast, --connections and --connect-timeout, for the search of
+// address ranges over the direct link.
+void addRangeOptions(QCommandLineParser &parser);
+QCommandLineOption range();
+QCommandLineOption site();
+QCommandLineOption broadcast();
+QCommandLineOption connections();
+QCommandLineOption connectTimeout();
+
 } // namespace CommandOptions
 
 } // namespace vorlane::cli

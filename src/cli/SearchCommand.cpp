@@ -71,7 +71,7 @@ private:
 void SearchCommand::addOptions(QCommandLineParser &parser)
 {
     CommandOptions::addSearchOptions(parser);
-    addRangeOptions(parser);
+    CommandOptions::addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
