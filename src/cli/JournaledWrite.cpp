@@ -54,6 +54,7 @@ WriteRun runJournaledWrite(BoardLink &link, const BoardConfig &board,
     over.run();
     run.result = write.result();
     run.outcome = write.outcomeText();
+    run.code = write.outcome();
     run.messages = services.messages();
     if (run.entry && (run.result == WriteSettings::Result::NotSent ||
                       run.result == WriteSettings::Result::Stopped)) {

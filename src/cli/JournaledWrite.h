@@ -17,8 +17,9 @@ class CliJournal;
 struct WriteRun
 {
     WriteSettings::Result result = WriteSettings::Result::Running;
-    QString outcome;      // the status's outcome text
-    QStringList messages; // what the command told the user
+    QString outcome;             // the status's outcome text
+    std::optional<Outcome> code; // the outcome it words
+    QStringList messages;        // what the command told the user
     // The journal's entry, still unfinished when the request went out; the caller completes
     // it (a restore first verifies).
     std::optional<QUuid> entry;

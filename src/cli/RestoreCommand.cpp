@@ -4,11 +4,10 @@
 #include "Console.h"
 #include "JournaledWrite.h"
 #include "commission/CommissionOutcome.h"
-#include "commission/RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "config/RecordFields.h"
 #include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
-#include "status/StatusTexts.h"
 
 #include <QJsonArray>
 
@@ -35,20 +34,6 @@ QCommandLineOption allowDuplicateIpOption()
     return QCommandLineOption(QStringLiteral("allow-duplicate-ip"),
                               QStringLiteral("Grava também um IP que outro Vorlane encontrado já "
                                              "informa."));
-}
-
-// The latest finished entry that changed the board's record: one that the board confirmed
-// (a write that it did not confirm left its record as it was).
-std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries)
-{
-    const QString unconfirmed = StatusText::outcome(StatusOutcome::WriteFailed);
-    for (const JournalEntry &entry : entries) {
-        if (entry.finished && entry.operation != JournalEntry::Firmware &&
-            entry.outcome != unconfirmed && !entry.recordBefore.isEmpty() &&
-            !entry.changes().isEmpty())
-            return entry;
-    }
-    return std::nullopt;
 }
 
 // A password that the entry's record needs and the board no longer has: the journal keeps
@@ -212,7 +197,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
         for (const FieldChange &change : changes)
             text += QStringLiteral("    ") + Console::boardText(change.text()) + QLatin1Char('\n');
         if (changes.isEmpty())
-            text += QStringLiteral("    Sem alterações\n");
+            text += QStringLiteral("    ") + Outcomes::text(Outcome::Unchanged) + QLatin1Char('\n');
         Console::out(text);
         return Success;
     }
@@ -224,6 +209,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     if (run.result == WriteSettings::Result::Stopped)
         return fail(BadUsage, run.messages.join(QLatin1Char(' ')));
     QString outcome = run.outcome;
+    std::optional<Outcome> code = run.code;
     bool verified = false;
     int result = NoConfirmation;
     if (run.result == WriteSettings::Result::Confirmed) {
@@ -250,15 +236,16 @@ int RestoreCommand::run(const QCommandLineParser &parser)
             verified = true;
             result = Success;
         } else {
-            outcome =
+            const CommissionOutcome unverified =
                 answered
                     ? CommissionOutcome::otherConfiguration(differing.join(QStringLiteral(", ")))
-                          .text()
-                    : CommissionOutcome::silentAfterWrite().text();
+                    : CommissionOutcome::silentAfterWrite();
+            outcome = unverified.text();
+            code = unverified.result();
         }
     }
     if (run.entry)
-        journal()->complete(name(), *run.entry, {outcome, verified, {}});
+        journal()->complete(name(), *run.entry, {outcome, verified, {}, code});
     if (jsonOutput())
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), result},

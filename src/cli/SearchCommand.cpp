@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "config/RecordFields.h"
+#include "status/Outcome.h"
 
 #include <QJsonArray>
 
@@ -42,11 +43,15 @@ void SearchCommand::addOptions(QCommandLineParser &parser)
 QString SearchCommand::description() const
 {
     return QStringLiteral(
-        "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
-        "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
-        "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de erro,\n"
-        "quantos responderam (\"Procura completa: 4 Vorlanes\"). Sai com 3 quando nenhum\n"
-        "responde.");
+               "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
+               "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o "
+               "adaptador\n"
+               "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de "
+               "erro,\n"
+               "quantos responderam (\"%1: 4 Vorlanes\"). Sai com %2 quando nenhum\n"
+               "responde.")
+        .arg(Outcomes::text(Outcome::SearchComplete))
+        .arg(Outcomes::exitStatus(Outcome::SearchWithoutResults));
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
@@ -64,7 +69,9 @@ int SearchCommand::run(const QCommandLineParser &parser)
     const BoardLink::Search search = link.search(options->direct, options->waitMs);
     if (!search.sent)
         return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
-    const int status = search.boards.isEmpty() ? BoardNotFound : Success;
+    const Outcome outcome =
+        search.boards.isEmpty() ? Outcome::SearchWithoutResults : Outcome::SearchComplete;
+    const int status = Outcomes::exitStatus(outcome);
 
     BoardDiscovery &found = link.discovery();
     if (jsonOutput()) {
@@ -114,11 +121,11 @@ int SearchCommand::run(const QCommandLineParser &parser)
     }
     // How many answered, so that a board missing from the list shows.
     const qsizetype count = search.boards.size();
-    Console::err(
-        count == 0 ? QStringLiteral("Procura sem resultados\n")
-                   : QStringLiteral("Procura completa: %1 %2\n")
-                         .arg(count)
-                         .arg(count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes")));
+    QString summary = Outcomes::text(outcome);
+    if (count > 0)
+        summary += QStringLiteral(": %1 %2").arg(count).arg(
+            count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes"));
+    Console::err(summary + QLatin1Char('\n'));
     return status;
 }
 

@@ -177,7 +177,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     const int result = confirmed ? Success : NoConfirmation;
     const QString text = run.outcome;
     if (run.entry)
-        journal()->complete(name(), *run.entry, {text, false, {}});
+        journal()->complete(name(), *run.entry, {text, false, {}, run.code});
     if (jsonOutput())
         Console::json({{QStringLiteral("command"), name()},
                        {QStringLiteral("status"), result},

@@ -63,7 +63,7 @@ std::optional<QUuid> WindowJournal::beginUpload(const SessionState &session,
     return entry.id;
 }
 
-void WindowJournal::finish(const std::optional<QUuid> &entry, bool sent, const QString &outcome,
+void WindowJournal::finish(const std::optional<QUuid> &entry, bool sent, JournalOutcome outcome,
                            const QString &firmwarePath)
 {
     if (!entry)
@@ -72,10 +72,9 @@ void WindowJournal::finish(const std::optional<QUuid> &entry, bool sent, const Q
         m_recorder.discard(*entry);
         return;
     }
-    JournalOutcome result{outcome, false, std::nullopt};
     if (!firmwarePath.isEmpty())
-        result.firmware = JournalFirmware::fromFile(firmwarePath);
-    m_recorder.complete(*entry, result);
+        outcome.firmware = JournalFirmware::fromFile(firmwarePath);
+    m_recorder.complete(*entry, outcome);
 }
 
 std::optional<QString> WindowJournal::takeProblemMessage()

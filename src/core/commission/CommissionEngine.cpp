@@ -1,6 +1,6 @@
 #include "CommissionEngine.h"
 
-#include "RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareStream.h"
 #include "firmware/FirmwareUpload.h"

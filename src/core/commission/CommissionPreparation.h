@@ -2,7 +2,7 @@
 
 #include "CommissionJob.h"
 #include "CommissionPlan.h"
-#include "RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "discovery/BoardListReport.h"
 
 #include <QHostAddress>

@@ -94,7 +94,7 @@ void CommissionSession::setJournal(JournalRecorder *recorder,
 QString CommissionSession::changeCountText(qsizetype changes)
 {
     if (changes == 0)
-        return QStringLiteral("Sem alterações");
+        return Outcomes::text(Outcome::Unchanged);
     if (changes == 1)
         return QStringLiteral("1 alteração");
     return QStringLiteral("%1 alterações").arg(changes);
