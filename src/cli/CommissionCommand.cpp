@@ -154,10 +154,10 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const QStringList journalWarnings = journal() && journal()->recorder().enabled()
                                             ? FileTrust::warnings(journal()->location().path)
                                             : QStringList();
-    for (const QString &warning : reading.warnings + journalWarnings)
+    for (const QString &warning : messages(reading.warnings) + journalWarnings)
         Console::err(QStringLiteral("vorlane %1: %2\n").arg(name(), warning));
     if (!reading.plan)
-        return fail(BadUsage, reading.errors.join(QLatin1Char('\n')));
+        return fail(BadUsage, messages(reading.errors).join(QLatin1Char('\n')));
     const CommissionPlan &plan = *reading.plan;
     const auto secretSettings = readSecrets(secrets);
     if (!secretSettings)
@@ -178,7 +178,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const CommissionPreparation prepared = prepareCommission(plan, input);
     if (!prepared.errors.isEmpty())
         return fail(BadUsage, QStringLiteral("nada foi enviado:\n") +
-                                  prepared.errors.join(QLatin1Char('\n')));
+                                  messages(prepared.errors).join(QLatin1Char('\n')));
     QStringList warnings;
     QStringList clashes;
     for (const PlanWarning &warning : prepared.warnings) {

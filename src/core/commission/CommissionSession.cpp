@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -26,23 +26,10 @@ QString columnCaption(const QString &column)
     return captions.value(column, column);
 }
 
-struct RowMessage
+// "Caption: problem", the problem without its plan and line.
+QString rowText(const PlanProblem &problem)
 {
-    int line = 0;
-    QString text;
-};
-
-// "plano:LINE:COLUMN: problem" as the line and "Caption: problem".
-std::optional<RowMessage> rowMessage(const QString &message)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^%1:(\\d+):([^:]+): (.*)$").arg(QRegularExpression::escape(PlanName)),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = pattern.match(message);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return RowMessage{match.captured(1).toInt(),
-                      columnCaption(match.captured(2)) + QStringLiteral(": ") + match.captured(3)};
+    return columnCaption(problem.column) + QStringLiteral(": ") + problem.text;
 }
 
 QString firmwareLine(const CommissionJob &job)
@@ -107,30 +94,32 @@ CommissionSession::Prepared CommissionSession::prepare()
     m_table.clearStates(rows);
     // The rows whose cells fail the plan's checks are refused; the others are read again.
     std::optional<CommissionPlan> plan;
-    QStringList fileWarnings;
+    QList<PlanProblem> fileWarnings;
     while (!rows.isEmpty()) {
-        QList<int> lines;
-        const QByteArray csv = m_table.planCsv(rows, &lines);
-        const PlanReading reading = parsePlan(csv, PlanName, QDir::rootPath(), PlanFiles::AsChosen);
+        const QList<CsvRecord> records = m_table.planRecords(rows);
+        const PlanReading reading =
+            parsePlanRecords(records, PlanName, QDir::rootPath(), PlanFiles::AsChosen);
         if (reading.plan) {
             plan = reading.plan;
             fileWarnings = reading.warnings;
             break;
         }
         QSet<int> refused;
-        for (const QString &error : reading.errors) {
-            const auto message = rowMessage(error);
-            const qsizetype at = message ? lines.indexOf(message->line) : -1;
-            if (at < 0)
+        for (const PlanProblem &error : reading.errors) {
+            const auto record =
+                std::find_if(records.cbegin() + 1, records.cend(),
+                             [&](const CsvRecord &r) { return r.line == error.line; });
+            if (error.column.isEmpty() || record == records.cend())
                 continue;
-            const int row = rows[at];
-            m_table.setState(row, message->text, true, {message->text});
+            const int row = rows[record - records.cbegin() - 1];
+            m_table.setState(row, rowText(error), true, {rowText(error)});
             refused.insert(row);
         }
         if (refused.isEmpty()) {
             // A problem of no row: every row says it.
+            const QStringList texts = messages(reading.errors);
             for (const int row : std::as_const(rows))
-                m_table.setState(row, reading.errors.value(0), true, reading.errors);
+                m_table.setState(row, texts.value(0), true, texts);
             return out;
         }
         rows.removeIf([&](int row) { return refused.contains(row); });
@@ -146,14 +135,9 @@ CommissionSession::Prepared CommissionSession::prepare()
     QHash<QString, int> rowOfMac;
     for (const int row : std::as_const(rows))
         rowOfMac.insert(m_table.row(row).board.key, row);
-    for (const QString &error : prepared.errors) {
-        const auto message = rowMessage(error);
-        if (!message)
-            continue;
-        for (const PlanRow &planRow : plan->rows) {
-            if (planRow.line == message->line && rowOfMac.contains(planRow.mac))
-                m_table.setState(rowOfMac.value(planRow.mac), message->text, true, {message->text});
-        }
+    for (const PlanProblem &error : prepared.errors) {
+        if (const int row = rowOfMac.value(error.mac, -1); row >= 0 && !error.column.isEmpty())
+            m_table.setState(row, rowText(error), true, {rowText(error)});
     }
     for (const CommissionPreparation::Refusal &refusal : prepared.refused) {
         const QString text = refusal.outcome.text();
@@ -176,22 +160,18 @@ CommissionSession::Prepared CommissionSession::prepare()
         const qsizetype changes = details.size();
         QStringList warnings;
         QString clash;
-        const QString prefix = mac + QStringLiteral(": ");
         for (const PlanWarning &warning : prepared.warnings) {
-            const bool own =
-                warning.mac.isEmpty() ? warning.text.contains(mac) : warning.mac == mac;
-            if (!own)
+            if (!warning.macs.contains(mac))
                 continue;
             warnings << warning.text;
             if (warning.clash && clash.isEmpty())
-                clash = warning.text.startsWith(prefix) ? warning.text.mid(prefix.size())
-                                                        : warning.text;
+                clash = warning.detail;
         }
-        for (const QString &warning : std::as_const(fileWarnings)) {
-            const CommissionRow &r = m_table.row(row);
-            if ((!r.templatePath.isEmpty() && warning.contains(r.templatePath)) ||
-                (!r.firmwarePath.isEmpty() && warning.contains(r.firmwarePath)))
-                warnings << warning;
+        const CommissionRow &r = m_table.row(row);
+        for (const PlanProblem &warning : std::as_const(fileWarnings)) {
+            if ((!r.templatePath.isEmpty() && warning.path == r.templatePath) ||
+                (!r.firmwarePath.isEmpty() && warning.path == r.firmwarePath))
+                warnings << warning.text;
         }
         details << warnings;
         if (!clash.isEmpty()) {
