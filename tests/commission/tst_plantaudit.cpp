@@ -216,7 +216,7 @@ void TestPlantAudit::reportAndJson()
     QCOMPARE(
         first.value(u"differences").toArray(),
         (QJsonArray{QJsonObject{
-            {u"field"_s, u"Port"_s}, {u"expected"_s, u"4002"_s}, {u"reported"_s, u"4001"_s}}}));
+            {u"field"_s, u"Port"_s}, {u"expected"_s, 4002}, {u"reported"_s, 4001}}}));
     const QJsonObject fourth = audit.boards[3].toJson();
     QCOMPARE(fourth.value(u"source").toString(), u"journal"_s);
     QCOMPARE(fourth.value(u"entry").toString(), entry.id.toString(QUuid::WithoutBraces));

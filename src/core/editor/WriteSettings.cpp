@@ -36,7 +36,7 @@ void WriteSettings::start()
         return;
     }
     m_session.currentRecord = *reading.record;
-    m_session.operationState.set(Writing);
+    m_session.operationState.set(OperationState::Writing);
     const RequestRoute route = m_source.route();
     // Over the direct link, the connect event sends SETT with the current record.
     if (route.direct ? !m_link.startDirect(route.directAddress)

@@ -5,17 +5,17 @@ namespace vorlane {
 Outcome statusOutcome(OperationState operationState, std::int16_t nextRowIndex)
 {
     switch (operationState) {
-    case Searching:
+    case OperationState::Searching:
         return nextRowIndex == 1 ? Outcome::SearchWithoutResults : Outcome::SearchComplete;
-    case Writing:
+    case OperationState::Writing:
         return Outcome::WriteFailed;
-    case WriteDone:
+    case OperationState::WriteDone:
         return Outcome::WriteComplete;
-    case Uploading:
+    case OperationState::Uploading:
         return Outcome::UploadFailed;
-    case UploadDone:
+    case OperationState::UploadDone:
         return Outcome::UploadComplete;
-    case Idle:
+    case OperationState::Idle:
     default:
         return Outcome::InvalidState;
     }

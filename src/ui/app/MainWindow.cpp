@@ -310,7 +310,7 @@ void MainWindow::load(const LoadOptions &options)
     }
     m_editor->fillChoiceLists();
     m_session.boardSelected = false;
-    m_session.operationState.set(Idle);
+    m_session.operationState.set(OperationState::Idle);
     m_editor->placeTabFrames(ui->TabStrip1->geometry());
     m_editor->disableDirectAddress();
 }
