@@ -71,6 +71,7 @@ void CommissionCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(CommandOptions::json());
     parser.addOption(CommandOptions::wait());
     parser.addOption(rebootWaitOption());
+    CommandOptions::addRangeOptions(parser);
 }
 
 QString CommissionCommand::description() const
@@ -113,6 +114,11 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const auto wait = waitMs(parser);
     if (!first || !wait)
         return BadUsage;
+    SearchOptions search;
+    search.waitMs = *wait;
+    const auto options = withRanges(parser, search);
+    if (!options)
+        return BadUsage;
     int rebootWait = DefaultRebootWaitSeconds;
     if (parser.isSet(rebootWaitOption())) {
         bool ok = false;
@@ -142,7 +148,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     int searched = Success;
-    if (!searchBoards(link, {std::nullopt, *wait}, searched))
+    if (!searchBoards(link, *options, searched))
         return searched;
 
     PreparationInput input;

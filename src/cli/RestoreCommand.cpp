@@ -57,6 +57,7 @@ void RestoreCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(CommandOptions::allowDuplicateIp());
     parser.addOption(CommandOptions::secret());
     CommandOptions::addSearchOptions(parser);
+    CommandOptions::addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
@@ -97,7 +98,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     QStringList named;
     if (!checkSecretNames(secrets, named))
         return BadUsage;
-    const auto options = searchOptions(parser);
+    const auto options = searchOptionsWithRanges(parser);
     if (!options)
         return BadUsage;
     // The passwords last, once the rest of the command line is known to be good.

@@ -47,6 +47,7 @@ void WriteCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(identityOption());
     parser.addOption(CommandOptions::allowDuplicateIp());
     CommandOptions::addSearchOptions(parser);
+    CommandOptions::addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
@@ -126,7 +127,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     if (!secretSettings)
         return BadUsage;
     settings << *secretSettings;
-    const auto options = searchOptions(parser);
+    const auto options = searchOptionsWithRanges(parser);
     if (!options)
         return BadUsage;
 
