@@ -79,16 +79,21 @@ void FirmwareCommand::addOptions(QCommandLineParser &parser)
 QString FirmwareCommand::description() const
 {
     return QStringLiteral(
-        "Procura os Vorlanes e envia FILE a cada um, como \"Firmware\" da janela: o eco\n"
-        "ICMP, o pedido FIRS com a configuração que o Vorlane informou e o envio pela porta\n"
-        "TCP 1470 vão para o IP que o Vorlane informou (ou, com --direct, que só vale para um\n"
-        "Vorlane, para esse endereço); o comprimento, os blocos de 1024 bytes e as pausas são\n"
-        "os da janela. Vários Vorlanes recebem ao mesmo tempo. Num terminal, uma barra de\n"
-        "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com o\n"
-        "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
-        "6 quando o envio falhou. Recusa (com 3, antes de enviar a qualquer Vorlane) um\n"
-        "Vorlane cujo IP outro Vorlane também informa, ou cujo MAC mais de um Vorlane\n"
-        "informa; para o saber, espera as respostas durante todo o --wait.");
+               "Procura os Vorlanes e envia FILE a cada um, como \"Firmware\" da janela: o eco\n"
+               "ICMP, o pedido FIRS com a configuração que o Vorlane informou e o envio pela "
+               "porta\n"
+               "TCP 1470 vão para o IP que o Vorlane informou (ou, com --direct, que só vale para "
+               "um\n"
+               "Vorlane, para esse endereço); o comprimento, os blocos de 1024 bytes e as pausas "
+               "são\n"
+               "os da janela. Vários Vorlanes recebem ao mesmo tempo. Num terminal, uma barra de\n"
+               "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com "
+               "o\n"
+               "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
+               "6 quando o envio falhou. Recusa (com 3, antes de enviar a qualquer Vorlane) um\n"
+               "Vorlane cujo IP outro Vorlane também informa, ou cujo MAC mais de um Vorlane\n"
+               "informa; para o saber, espera as respostas durante todo o --wait.\n\n") +
+           CommandOptions::rangeChangeText();
 }
 
 int FirmwareCommand::run(const QCommandLineParser &parser)

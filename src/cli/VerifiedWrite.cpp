@@ -81,18 +81,18 @@ void verify(BoardLink &link, const WriteRequest &request, WriteRun &run)
         const QString at = directAddressAfterWrite(request.board, sent, *range).toString();
         QElapsedTimer clock;
         clock.start();
+        const auto left = [&] {
+            return int(std::max<qint64>(request.options.waitMs - clock.elapsed(), 0));
+        };
         do {
             QElapsedTimer round;
             round.start();
-            const int left = int(std::max<qint64>(request.options.waitMs - clock.elapsed(), 0));
-            if (verified(link.search(at, left, verified).boards))
+            if (verified(link.search(at, left(), verified).boards))
                 break;
             // A link refused at once is asked again after a pause, not at once.
             EventWait pause;
-            pause.run(int(
-                std::clamp<qint64>(RetryPauseMs - round.elapsed(), 0,
-                                   std::max<qint64>(request.options.waitMs - clock.elapsed(), 0))));
-        } while (clock.elapsed() < request.options.waitMs);
+            pause.run(std::min(int(std::max<qint64>(RetryPauseMs - round.elapsed(), 0)), left()));
+        } while (left() > 0);
     } else {
         const std::optional<QString> at =
             request.options.direct
