@@ -162,7 +162,8 @@ private:
     }
 
     bool firmwareDue(int i) const { return m_jobs[i].firmwareDueFor(board(i).last); }
-    bool overDirectLink(int i) const { return m_jobs[i].origin.direct; }
+    // Found by a search of ranges; a board found at one typed address keeps the broadcasts.
+    bool overDirectLink(int i) const { return m_jobs[i].origin.direct && m_jobs[i].origin.range; }
 
     // A request over the direct link to where the board is reached; a running one is given up.
     void sendDirect(int i, const QByteArray &request, int timeoutMs, bool awaitReply = true)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -110,7 +111,7 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
         }
         // Over the direct link the requests go to an address: refused when another board
         // reports the same IP, as a firmware to a shared IP is.
-        if (board->origin.direct) {
+        if (board->origin.range) {
             const QHostAddress ip = recordIp(board->record);
             const auto sharing = std::count_if(
                 input.found.begin(), input.found.end(),
