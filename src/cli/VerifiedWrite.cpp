@@ -59,6 +59,7 @@ void runWriteCommand(BoardLink &link, const WriteRequest &request, WriteRun &run
     over.run();
     run.result = write.result();
     run.outcome = write.outcomeText();
+    run.code = write.outcome();
     run.messages = services.messages();
 }
 
@@ -101,8 +102,10 @@ void verify(BoardLink &link, const WriteRequest &request, WriteRun &run)
         link.search(at, request.options.waitMs, verified);
     }
     run.verified = verification.answered() && verification.differing().isEmpty();
-    if (!run.verified)
+    if (!run.verified) {
         run.outcome = verification.failure().text();
+        run.code = verification.failure().result();
+    }
 }
 
 } // namespace
@@ -125,7 +128,7 @@ WriteRun runVerifiedWrite(BoardLink &link, const WriteRequest &request, CliJourn
     const bool sent = run.result == WriteSettings::Result::Confirmed ||
                       run.result == WriteSettings::Result::Unconfirmed;
     if (journal)
-        journal->finish(command, entry, sent, {run.outcome, run.verified, {}});
+        journal->finish(command, entry, sent, {run.outcome, run.verified, {}, run.code});
     return run;
 }
 

@@ -148,7 +148,7 @@ void TestPlantAudit::verdicts()
     if (!plan.isEmpty()) {
         const PlanReading reading =
             parsePlan(plan.arg(mac(1), mac(2), mac(3), mac(4)).toUtf8(), u"p.csv"_s, u"/tmp"_s);
-        QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+        QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
         read = reading.plan;
     }
     AuditInput input;
@@ -160,7 +160,7 @@ void TestPlantAudit::verdicts()
     for (const QString &given : std::as_const(journal))
         input.journal << entryFrom(given);
     const PlantAudit audit = auditPlant(input);
-    QCOMPARE(audit.errors, QStringList());
+    QCOMPARE(messages(audit.errors), QStringList());
     QCOMPARE(described(audit), expected);
     const bool all = std::all_of(expected.cbegin(), expected.cend(),
                                  [](const QString &line) { return line.contains(u" Conforme"_s); });

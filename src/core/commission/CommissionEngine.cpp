@@ -1,6 +1,7 @@
 #include "CommissionEngine.h"
 
 #include "WriteVerification.h"
+#include "config/RecordChanges.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareStream.h"
 #include "firmware/FirmwareUpload.h"

@@ -58,9 +58,9 @@ void WriteSettings::start()
 void WriteSettings::statusClosed()
 {
     m_outcome = m_status->text();
+    m_outcomeCode = m_status->outcome();
     m_link.closeDirect();
-    finish(m_status->outcome() == StatusOutcome::WriteComplete ? Result::Confirmed
-                                                               : Result::Unconfirmed);
+    finish(m_status->outcome() == Outcome::WriteComplete ? Result::Confirmed : Result::Unconfirmed);
 }
 
 void WriteSettings::finish(Result result)

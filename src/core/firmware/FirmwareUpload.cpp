@@ -171,9 +171,9 @@ void UploadFirmware::openStatus()
 void UploadFirmware::statusClosed()
 {
     m_outcome = m_status->text();
+    m_outcomeCode = m_status->outcome();
     m_link.closeDirect();
-    finish(m_status->outcome() == StatusOutcome::UploadComplete ? Result::Uploaded
-                                                                : Result::Failed);
+    finish(m_status->outcome() == Outcome::UploadComplete ? Result::Uploaded : Result::Failed);
 }
 
 void UploadFirmware::finish(Result result)
