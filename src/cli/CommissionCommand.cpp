@@ -72,6 +72,7 @@ void CommissionCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(CommandOptions::json());
     parser.addOption(CommandOptions::wait());
     parser.addOption(rebootWaitOption());
+    CommandOptions::addRangeOptions(parser);
 }
 
 QString CommissionCommand::description() const
@@ -96,14 +97,18 @@ QString CommissionCommand::description() const
                "\"%7\" 5; \"%8\", \"Não voltou\n"
                "em <s> s após o firmware\" e \"%9\" 6.\n"
                "Sai com 0 quando todos estão concluídos ou sem alterações, senão com o maior\n"
-               "status de um Vorlane; 2 num plano inválido.")
-        .arg(Outcomes::text(Outcome::Done), Outcomes::text(Outcome::Unchanged),
-             Outcomes::text(Outcome::NotFound),
-             Outcomes::text(Outcome::SharedIp, {QStringLiteral("<ip>"), QStringLiteral("<n>")}),
-             Outcomes::text(Outcome::NoConfirmation),
-             Outcomes::text(Outcome::OtherConfiguration, {QStringLiteral("<campos>")}),
-             Outcomes::text(Outcome::SilentAfterWrite), Outcomes::text(Outcome::UploadFailed),
-             Outcomes::text(Outcome::WrongVersion, {QStringLiteral("<v>"), QStringLiteral("<w>")}));
+               "status de um Vorlane; 2 num plano inválido.\n\n")
+               .arg(Outcomes::text(Outcome::Done), Outcomes::text(Outcome::Unchanged),
+                    Outcomes::text(Outcome::NotFound),
+                    Outcomes::text(Outcome::SharedIp,
+                                   {QStringLiteral("<ip>"), QStringLiteral("<n>")}),
+                    Outcomes::text(Outcome::NoConfirmation),
+                    Outcomes::text(Outcome::OtherConfiguration, {QStringLiteral("<campos>")}),
+                    Outcomes::text(Outcome::SilentAfterWrite),
+                    Outcomes::text(Outcome::UploadFailed),
+                    Outcomes::text(Outcome::WrongVersion,
+                                   {QStringLiteral("<v>"), QStringLiteral("<w>")})) +
+           CommandOptions::rangeChangeText();
 }
 
 int CommissionCommand::run(const QCommandLineParser &parser)
@@ -121,6 +126,11 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const auto first = ipFrom(parser);
     const auto wait = waitMs(parser);
     if (!first || !wait)
+        return BadUsage;
+    SearchOptions search;
+    search.waitMs = *wait;
+    const auto options = withRanges(parser, search);
+    if (!options)
         return BadUsage;
     int rebootWait = DefaultRebootWaitSeconds;
     if (parser.isSet(rebootWaitOption())) {
@@ -151,7 +161,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     int searched = Success;
-    if (!searchBoards(link, {std::nullopt, *wait}, searched))
+    if (!searchBoards(link, *options, searched))
         return searched;
 
     PreparationInput input;

@@ -4,7 +4,6 @@
 #include "config/RecordFields.h"
 #include "status/Outcome.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace vorlane::cli {
@@ -37,36 +36,6 @@ QJsonValue adapterJson(const BoardOrigin &origin)
                        {QStringLiteral("address"), address->ip.toString()}};
 }
 
-// One line on a terminal's standard error, redrawn in place at most ten times a second.
-class SweepProgress
-{
-public:
-    SweepProgress()
-        : m_shown(Console::errorIsTerminal())
-    {
-        m_clock.start();
-    }
-    ~SweepProgress()
-    {
-        if (m_drawn)
-            Console::errorTerminalControl(QStringLiteral("\r\x1b[K"));
-    }
-    void update(qint64 done, qint64 total)
-    {
-        if (!m_shown || (done < total && m_drawn && m_clock.elapsed() < 100))
-            return;
-        m_clock.restart();
-        m_drawn = true;
-        Console::errorTerminalControl(
-            QStringLiteral("\rProcura em faixa: %1 de %2 endereços\x1b[K").arg(done).arg(total));
-    }
-
-private:
-    bool m_shown;
-    bool m_drawn = false;
-    QElapsedTimer m_clock;
-};
-
 } // namespace
 
 void SearchCommand::addOptions(QCommandLineParser &parser)
@@ -96,35 +65,21 @@ int SearchCommand::run(const QCommandLineParser &parser)
     if (!parser.positionalArguments().isEmpty())
         return fail(BadUsage, QStringLiteral("argumento a mais: \"%1\"")
                                   .arg(parser.positionalArguments().constFirst()));
-    const auto options = searchOptions(parser);
-    const auto ranges = options ? rangeOptions(parser) : std::nullopt;
-    if (!ranges)
+    const auto options = searchOptionsWithRanges(parser);
+    if (!options)
         return BadUsage;
 
     BoardLink link;
     int status = Success;
-    BoardLink::Search search;
-    if (ranges->ranges.isEmpty()) {
-        const auto found = searchBoards(link, *options, status);
-        if (!found)
-            return status;
-        search = *found;
-    } else {
-        // A search of ranges alone needs no UDP port: it runs beside the window.
-        if (ranges->broadcast && !link.open())
-            return portBusy();
-        SweepProgress progress;
-        search =
-            link.searchRanges(ranges->ranges, ranges->sweep, ranges->broadcast, options->waitMs,
-                              [&](qint64 done, qint64 total) { progress.update(done, total); });
-        if (!search.sent)
-            return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
-    }
+    const auto found = searchBoards(link, *options, status);
+    if (!found)
+        return status;
+    const BoardLink::Search &search = *found;
     const Outcome outcome =
         search.boards.isEmpty() ? Outcome::SearchWithoutResults : Outcome::SearchComplete;
     status = Outcomes::exitStatus(outcome);
 
-    BoardDiscovery &found = link.discovery();
+    BoardDiscovery &discovery = link.discovery();
     if (jsonOutput()) {
         QJsonArray boards;
         for (const BoardConfig &record : search.boards) {
@@ -134,9 +89,9 @@ int SearchCommand::run(const QCommandLineParser &parser)
                 board.insert(QLatin1String(field->name), fieldToJson(record, *field));
             }
             const QString key = record.macText();
-            board.insert(QStringLiteral("adapter"), adapterJson(found.origin(key)));
+            board.insert(QStringLiteral("adapter"), adapterJson(discovery.origin(key)));
             board.insert(QStringLiteral("warnings"),
-                         QJsonArray::fromStringList(found.warnings(key)));
+                         QJsonArray::fromStringList(discovery.warnings(key)));
             boards.append(board);
         }
         Console::json({{QStringLiteral("command"), name()},
@@ -151,7 +106,7 @@ int SearchCommand::run(const QCommandLineParser &parser)
             QStringList row;
             for (const auto &[offset, heading] : Columns)
                 row << Console::boardText(fieldDisplayText(record, *recordFieldAt(offset)));
-            rows << (row << adapterText(found.origin(record.macText())));
+            rows << (row << adapterText(discovery.origin(record.macText())));
         }
         QList<qsizetype> widths(rows.front().size(), 0);
         for (const QStringList &row : rows) {
@@ -165,7 +120,7 @@ int SearchCommand::run(const QCommandLineParser &parser)
             Console::out(line.trimmed() + QLatin1Char('\n'));
             // A board's warnings go on the lines below it.
             if (r > 0) {
-                for (const QString &warning : found.warnings(search.boards[r - 1].macText()))
+                for (const QString &warning : discovery.warnings(search.boards[r - 1].macText()))
                     Console::out(QString::fromUtf16(WarningIndent) + warning + QLatin1Char('\n'));
             }
         }

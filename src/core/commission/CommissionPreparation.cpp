@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -108,6 +109,19 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
                 int(r), job, CommissionOutcome::sharedMac(row.mac, board->macBoards)};
             continue;
         }
+        // Over the direct link the requests go to an address: refused when another board
+        // reports the same IP, as a firmware to a shared IP is.
+        if (board->origin.range) {
+            const QHostAddress ip = recordIp(board->record);
+            const auto sharing = std::count_if(
+                input.found.begin(), input.found.end(),
+                [&](const ListedBoard &other) { return recordIp(other.record) == ip; });
+            if (sharing > 1) {
+                result.refused << CommissionPreparation::Refusal{
+                    int(r), job, CommissionOutcome::sharedIp(ip.toString(), sharing)};
+                continue;
+            }
+        }
         QStringList extra;
         if (input.ipFrom && row.ipCell().isEmpty())
             extra << QStringLiteral("IP=") + numbered[r].toString();
@@ -121,8 +135,8 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
                                          row.mac,       {},       preparation.error.message()};
             continue;
         }
-        job.origin =
-            ReplyOrigin{board->origin.direct, board->origin.adapter.index, board->origin.sender};
+        job.origin = ReplyOrigin{board->origin.direct, board->origin.adapter.index,
+                                 board->origin.sender, board->origin.range};
         job.target = *preparation.record;
         job.firmwarePath = row.firmwarePath;
         job.firmwareVersion = row.firmwareVersion;

@@ -30,4 +30,13 @@ CommissionOutcome WriteVerification::failure() const
     return CommissionOutcome::otherConfiguration(m_differing.join(QStringLiteral(", ")));
 }
 
+QHostAddress directAddressAfterWrite(const BoardConfig &reported, const BoardConfig &sent,
+                                     const QHostAddress &answeredAt)
+{
+    const QString ip = sent.addressText(BoardConfig::Field::IP);
+    if (ip == reported.addressText(BoardConfig::Field::IP))
+        return answeredAt;
+    return QHostAddress(ip);
+}
+
 } // namespace vorlane
