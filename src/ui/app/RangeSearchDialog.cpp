@@ -1,5 +1,6 @@
 #include "RangeSearchDialog.h"
 
+#include "status/Outcome.h"
 #include "ui_RangeSearchDialog.h"
 
 #include <QPushButton>
@@ -38,9 +39,9 @@ RangeSearchDialog::RangeSearchDialog(QWidget *parent, const QString &sitesPath)
     connect(&m_sweep, &RangeSweep::finished, this, [this](bool stopped) {
         setRunning(false);
         const int found = ui->tblBoards->rowCount();
-        ui->lblMessage->setText(stopped      ? QStringLiteral("Procura interrompida")
-                                : found == 0 ? QStringLiteral("Procura sem resultados")
-                                             : QStringLiteral("Procura completa"));
+        ui->lblMessage->setText(stopped ? QStringLiteral("Procura interrompida")
+                                        : Outcomes::text(found == 0 ? Outcome::SearchWithoutResults
+                                                                    : Outcome::SearchComplete));
     });
     connect(ui->tblBoards, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { choose(row); });
