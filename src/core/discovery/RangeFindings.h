@@ -33,7 +33,6 @@ public:
     bool isEmpty() const { return m_discovery.collection().count() == 0; }
     // In answer order.
     QList<ListedBoard> boards() const { return m_discovery.listedBoards(); }
-    bool contains(const QString &key) const { return m_discovery.collection().contains(key); }
     BoardOrigin origin(const QString &key) const { return m_discovery.origin(key); }
 
 private:
