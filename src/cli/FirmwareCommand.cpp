@@ -193,6 +193,11 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 BoardUpload &done = *uploads[i];
                 done.status = statusOf(done.command->result());
                 done.outcome = done.command->outcomeText();
+                // The journal words an upload without an outcome as the window does.
+                const JournalOutcome journaled =
+                    done.outcome.isEmpty()
+                        ? JournalOutcome::of(Outcome::UploadFailed)
+                        : JournalOutcome{done.outcome, false, {}, done.command->outcome()};
                 if (done.outcome.isEmpty())
                     done.outcome = done.services->messages().join(QLatin1Char('\n'));
                 done.outcome.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -200,7 +205,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 if (journal())
                     journal()->finish(name(), done.entry,
                                       done.command->result() != UploadFirmware::Result::Stopped,
-                                      {done.outcome, false, {}});
+                                      journaled);
                 progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
                                 done.status == Success);
                 if (--running == 0)

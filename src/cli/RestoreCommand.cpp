@@ -1,11 +1,10 @@
 #include "RestoreCommand.h"
 
 #include "Console.h"
-#include "commission/RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "config/RecordFields.h"
 #include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
-#include "status/StatusTexts.h"
 
 #include <QJsonArray>
 
@@ -19,20 +18,6 @@ QCommandLineOption entryOption()
                                              "mostra); sem ela, a última entrada concluída que "
                                              "mudou o Vorlane."),
                               QStringLiteral("ID"));
-}
-
-// The latest finished entry that changed the board's record: one that the board confirmed
-// (a write that it did not confirm left its record as it was).
-std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries)
-{
-    const QString unconfirmed = StatusText::outcome(StatusOutcome::WriteFailed);
-    for (const JournalEntry &entry : entries) {
-        if (entry.finished && entry.operation != JournalEntry::Firmware &&
-            entry.outcome != unconfirmed && !entry.recordBefore.isEmpty() &&
-            !entry.changes().isEmpty())
-            return entry;
-    }
-    return std::nullopt;
 }
 
 // A password that the entry's record needs and the board no longer has: the journal keeps
@@ -190,7 +175,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
         for (const FieldChange &change : changes)
             text += QStringLiteral("    ") + Console::boardText(change.text()) + QLatin1Char('\n');
         if (changes.isEmpty())
-            text += QStringLiteral("    Sem alterações\n");
+            text += QStringLiteral("    ") + Outcomes::text(Outcome::Unchanged) + QLatin1Char('\n');
         Console::out(text);
         return Success;
     }

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "config/RecordFields.h"
+#include "status/Outcome.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -77,15 +78,17 @@ void SearchCommand::addOptions(QCommandLineParser &parser)
 
 QString SearchCommand::description() const
 {
-    return QStringLiteral(
+    const QString text = QStringLiteral(
         "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
         "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
         "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de erro,\n"
-        "quantos responderam (\"Procura completa: 4 Vorlanes\"). Sai com 3 quando nenhum\n"
+        "quantos responderam (\"%1: 4 Vorlanes\"). Sai com %2 quando nenhum\n"
         "responde.\n\n"
         "Com --range ou --site, envia FIND pela ligação direta (porta TCP 1461) a cada\n"
         "endereço das faixas, muitos ao mesmo tempo, também além de um roteador; o adaptador\n"
         "desses Vorlanes é \"direto\". Num terminal, o andamento vai para a saída de erro.");
+    return text.arg(Outcomes::text(Outcome::SearchComplete))
+        .arg(Outcomes::exitStatus(Outcome::SearchWithoutResults));
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
@@ -117,7 +120,9 @@ int SearchCommand::run(const QCommandLineParser &parser)
         if (!search.sent)
             return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
     }
-    status = search.boards.isEmpty() ? BoardNotFound : Success;
+    const Outcome outcome =
+        search.boards.isEmpty() ? Outcome::SearchWithoutResults : Outcome::SearchComplete;
+    status = Outcomes::exitStatus(outcome);
 
     BoardDiscovery &found = link.discovery();
     if (jsonOutput()) {
@@ -167,11 +172,11 @@ int SearchCommand::run(const QCommandLineParser &parser)
     }
     // How many answered, so that a board missing from the list shows.
     const qsizetype count = search.boards.size();
-    Console::err(
-        count == 0 ? QStringLiteral("Procura sem resultados\n")
-                   : QStringLiteral("Procura completa: %1 %2\n")
-                         .arg(count)
-                         .arg(count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes")));
+    QString summary = Outcomes::text(outcome);
+    if (count > 0)
+        summary += QStringLiteral(": %1 %2").arg(count).arg(
+            count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes"));
+    Console::err(summary + QLatin1Char('\n'));
     return status;
 }
 

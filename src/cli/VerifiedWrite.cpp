@@ -42,6 +42,7 @@ void runWriteCommand(BoardLink &link, const WriteRequest &request, WriteRun &run
     over.run();
     run.result = write.result();
     run.outcome = write.outcomeText();
+    run.code = write.outcome();
     run.messages = services.messages();
 }
 
@@ -62,8 +63,10 @@ void verify(BoardLink &link, const WriteRequest &request, WriteRun &run)
         return false;
     });
     run.verified = verification.answered() && verification.differing().isEmpty();
-    if (!run.verified)
+    if (!run.verified) {
         run.outcome = verification.failure().text();
+        run.code = verification.failure().result();
+    }
 }
 
 } // namespace
@@ -86,7 +89,7 @@ WriteRun runVerifiedWrite(BoardLink &link, const WriteRequest &request, CliJourn
     const bool sent = run.result == WriteSettings::Result::Confirmed ||
                       run.result == WriteSettings::Result::Unconfirmed;
     if (journal)
-        journal->finish(command, entry, sent, {run.outcome, run.verified, {}});
+        journal->finish(command, entry, sent, {run.outcome, run.verified, {}, run.code});
     return run;
 }
 

@@ -151,11 +151,11 @@ void TestBoardListMenu::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // Two boards listed as a search lists them; the first is in the editor.
     SessionState &session = m_window->session();
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     m_window->discovery().BoardRemove();
     m_window->discovery().BoardAdd(board(0x0B));
     m_window->discovery().BoardAdd(board(0x0C));
-    session.operationState = Idle;
+    session.operationState = OperationState::Idle;
 }
 
 void TestBoardListMenu::cleanup()
@@ -426,10 +426,10 @@ void TestBoardListMenu::commissioningOffersTheBoardsOfTheLastRangeSearch()
     const QString first = BoardSimProcess::labBoardIp(0);
     const QString second = BoardSimProcess::labBoardIp(1);
     // The list holds another board than the lab's: one the range search does not find.
-    m_window->session().operationState = Searching;
+    m_window->session().operationState = OperationState::Searching;
     m_window->discovery().BoardRemove();
     m_window->discovery().BoardAdd(board(0x30));
-    m_window->session().operationState = Idle;
+    m_window->session().operationState = OperationState::Idle;
     m_window->setRangeDialogShown([&](RangeSearchDialog &dialog) {
         QTimer::singleShot(0, &dialog, [&] {
             // Nothing chosen: the window closes with the list as it was.

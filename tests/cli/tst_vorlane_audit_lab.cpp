@@ -166,8 +166,8 @@ void TestVorlaneAuditLab::verdictsAndStatus()
         }
         QCOMPARE(board.value(u"MAC").toString(), mac(1));
         QCOMPARE(differences, (QJsonArray{QJsonObject{{u"field"_s, u"Port"_s},
-                                                      {u"expected"_s, u"4001"_s},
-                                                      {u"reported"_s, u"4002"_s}}}));
+                                                      {u"expected"_s, 4001},
+                                                      {u"reported"_s, 4002}}}));
     }
     // The search is all that went out.
     const QList<vorlane::test::SimLine> received =

@@ -105,7 +105,7 @@ private:
     QHash<QString, Found> search(int expected)
     {
         QHash<QString, Found> found;
-        m_session.operationState = Searching;
+        m_session.operationState = OperationState::Searching;
         const auto connection = connect(m_link.get(), &ConfigLink::searchReply, this,
                                         [&](const BoardConfig &record, const ReplyOrigin &origin) {
                                             found.insert(record.macText(), {record, origin});
@@ -114,7 +114,7 @@ private:
         if (QTest::qWaitFor([&] { return found.size() >= expected; }, 3000))
             QTest::qWait(200); // late and repeated replies
         disconnect(connection);
-        m_session.operationState = Idle;
+        m_session.operationState = OperationState::Idle;
         return found;
     }
 

@@ -62,7 +62,7 @@ CommissionPlan plan(const QByteArray &csv)
 {
     const PlanReading reading = parsePlan(csv, u"p.csv"_s, u"/tmp"_s);
     if (!reading.plan)
-        qWarning("%s", qPrintable(reading.errors.join(u'\n')));
+        qWarning("%s", qPrintable(messages(reading.errors).join(u'\n')));
     return reading.plan.value_or(CommissionPlan{});
 }
 
@@ -167,7 +167,7 @@ void TestCommissionPreparation::targetsAreBuiltAsWriteBuildsThem()
     input.secrets = {u"TCPPass=novatcp"_s};
     input.ipFrom = ip("192.168.0.50");
     const CommissionPreparation prepared = prepareCommission(p, input);
-    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
     QCOMPARE(prepared.jobs.size(), 2);
     QCOMPARE(prepared.rows, (QList<int>{0, 1}));
 
@@ -218,7 +218,7 @@ void TestCommissionPreparation::whatTheBoardKeepsIsNoChange()
     input.found = {factoryBoard(0x0B)};
     input.found[0].record.setByte(F::Connect, static_cast<std::uint8_t>(connect));
     const CommissionPreparation prepared = prepareCommission(plan(csv), input);
-    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
     QCOMPARE(prepared.jobs.size(), 1);
     const CommissionJob &job = prepared.jobs[0];
     QStringList shown;
@@ -244,10 +244,10 @@ void TestCommissionPreparation::everyFailingRowIsListed()
     input.found = {factoryBoard(0x0B), factoryBoard(0x0C), factoryBoard(0x0D)};
     const CommissionPreparation prepared = prepareCommission(p, input);
     QCOMPARE(prepared.errors.size(), 2);
-    QVERIFY2(prepared.errors[0].startsWith(u"p.csv:2:Speed: campo \"Speed\": "_s),
-             qPrintable(prepared.errors[0]));
-    QVERIFY2(prepared.errors[1].startsWith(u"p.csv:4:Port: campo \"Port\": "_s),
-             qPrintable(prepared.errors[1]));
+    QVERIFY2(messages(prepared.errors)[0].startsWith(u"p.csv:2:Speed: campo \"Speed\": "_s),
+             qPrintable(messages(prepared.errors)[0]));
+    QVERIFY2(messages(prepared.errors)[1].startsWith(u"p.csv:4:Port: campo \"Port\": "_s),
+             qPrintable(messages(prepared.errors)[1]));
 }
 
 void TestCommissionPreparation::warnings_data()
@@ -314,7 +314,7 @@ void TestCommissionPreparation::warnings()
     for (const QString &address : local)
         input.localAddresses << QHostAddress(address);
     const CommissionPreparation prepared = prepareCommission(plan(csv), input);
-    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
     QStringList texts;
     int clashes = 0;
     for (const PlanWarning &warning : prepared.warnings) {
@@ -363,7 +363,7 @@ void TestCommissionPreparation::currentIpNamesOneBoard()
     PreparationInput input;
     input.found = {rangeBoard(0x0B, 11, 11), rangeBoard(0x0C, 12, 12), rangeBoard(0x0D, 13, 11)};
     const CommissionPreparation prepared = prepareCommission(plan(csv), input);
-    QCOMPARE(prepared.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(messages(prepared.errors), error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(prepared.rowMacs, QStringList{job});
     QVERIFY(prepared.missing.isEmpty());
     QCOMPARE(prepared.jobs.size(), job.isEmpty() ? 0 : 1);

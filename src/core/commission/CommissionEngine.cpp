@@ -1,6 +1,7 @@
 #include "CommissionEngine.h"
 
 #include "WriteVerification.h"
+#include "config/RecordChanges.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareStream.h"
 #include "firmware/FirmwareUpload.h"
@@ -210,14 +211,11 @@ private:
     {
         if (m_over)
             return;
-        const RecognizedReply confirmation = recognizeReply(message, Transport::Udp, Writing);
-        if (confirmation.action == RecognizedReply::Action::BoardUpdate) {
-            confirmed(confirmation.record);
-            return;
-        }
-        const RecognizedReply found = recognizeReply(message, Transport::Udp, Searching);
-        if (found.action == RecognizedReply::Action::BoardAdd)
-            answered(found.record);
+        const ClassifiedReply reply = classifyReply(message, Transport::Udp);
+        if (reply.kind == ClassifiedReply::Kind::WriteConfirmation)
+            confirmed(reply.record);
+        else if (reply.kind == ClassifiedReply::Kind::SearchReply)
+            answered(reply.record);
     }
 
     // Only a SETC reporting what was sent confirms: a stale or foreign one leaves the retries

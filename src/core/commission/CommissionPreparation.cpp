@@ -94,7 +94,7 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
             taken << recordIp(board->record);
         const AddressNumbering numbering = numberAddresses(*input.ipFrom, rows, taken);
         if (!numbering.addresses) {
-            result.errors << numbering.error;
+            result.errors << PlanProblem{{}, 0, {}, {}, {}, numbering.error};
             return result;
         }
         numbered = *numbering.addresses;
@@ -103,8 +103,12 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     for (qsizetype r = 0; r < plan.rows.size(); ++r) {
         const PlanRow &row = plan.rows[r];
         if (!named[r].problem.isEmpty()) {
-            result.errors << plan.cellMessage(row, QLatin1String(PlanColumn::CurrentIp),
-                                              named[r].problem);
+            result.errors << PlanProblem{plan.fileName,
+                                         row.line,
+                                         QLatin1String(PlanColumn::CurrentIp),
+                                         row.mac,
+                                         {},
+                                         named[r].problem};
             continue;
         }
         const QString &mac = named[r].mac;
@@ -132,7 +136,8 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
                 column = !row.templatePath.isEmpty() ? QStringLiteral("Template")
                          : row.mac.isEmpty()         ? QLatin1String(PlanColumn::CurrentIp)
                                                      : QStringLiteral("MAC");
-            result.errors << plan.cellMessage(row, column, preparation.error.message());
+            result.errors << PlanProblem{plan.fileName, row.line, column,
+                                         mac,           {},       preparation.error.message()};
             continue;
         }
         job.origin = ReplyOrigin{board->origin.direct, board->origin.adapter.index,
@@ -158,14 +163,13 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     }
     for (const quint32 ip : std::as_const(targetOrder)) {
         const QStringList &macs = byTarget[ip];
-        if (macs.size() > 1)
-            result.warnings << PlanWarning{{},
-                                           QStringLiteral("O IP %1 é o destino de %2 linhas do "
-                                                          "plano: %3.")
-                                               .arg(QHostAddress(ip).toString())
-                                               .arg(macs.size())
-                                               .arg(macs.join(QStringLiteral(", "))),
-                                           true};
+        if (macs.size() > 1) {
+            const QString text = QStringLiteral("O IP %1 é o destino de %2 linhas do plano: %3.")
+                                     .arg(QHostAddress(ip).toString())
+                                     .arg(macs.size())
+                                     .arg(macs.join(QStringLiteral(", ")));
+            result.warnings << PlanWarning{macs, text, text, true};
+        }
     }
     for (const CommissionJob &job : std::as_const(result.jobs)) {
         const BoardConfig &target = *job.target;
@@ -177,7 +181,8 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
         const quint32 network = ip.toIPv4Address() & mask;
         const quint32 broadcast = network | ~mask;
         const auto warn = [&](const QString &text, bool clash = false) {
-            result.warnings << PlanWarning{mac, QStringLiteral("%1: %2").arg(mac, text), clash};
+            result.warnings << PlanWarning{
+                {mac}, QStringLiteral("%1: %2").arg(mac, text), text, clash};
         };
         if (input.localAddresses.contains(ip))
             warn(QStringLiteral("o IP %1 é deste computador.").arg(ip.toString()), true);
@@ -212,14 +217,17 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     }
     for (const PlanRow &row : plan.rows) {
         if (result.missing.contains(row.mac))
-            result.warnings << PlanWarning{row.mac,
+            result.warnings << PlanWarning{{row.mac},
                                            QStringLiteral("%1 (linha %2): não respondeu à procura.")
                                                .arg(row.mac)
-                                               .arg(row.line)};
+                                               .arg(row.line),
+                                           QStringLiteral("não respondeu à procura.")};
     }
     for (const QString &mac : std::as_const(result.unplanned))
         result.warnings << PlanWarning{
-            mac, QStringLiteral("%1: respondeu, mas não está no plano.").arg(mac)};
+            {mac},
+            QStringLiteral("%1: respondeu, mas não está no plano.").arg(mac),
+            QStringLiteral("respondeu, mas não está no plano.")};
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "WriteVerification.h"
 
-#include "RecordChanges.h"
+#include "config/RecordChanges.h"
 
 namespace vorlane {
 
