@@ -1,5 +1,7 @@
 #include "PlanRowBoards.h"
 
+#include "CommissionOutcome.h"
+
 namespace vorlane {
 
 QList<const ListedBoard *> boardsAnsweringAt(const QList<ListedBoard> &found,
@@ -32,10 +34,8 @@ QList<PlanRowBoard> planRowBoards(const CommissionPlan &plan, const QList<Listed
             for (const ListedBoard *board : boards)
                 macs << board->key;
             named << PlanRowBoard{{},
-                                  QStringLiteral("IP %1 informado por %2 Vorlanes: %3")
-                                      .arg(row.currentIp)
-                                      .arg(boards.size())
-                                      .arg(macs.join(QStringLiteral(", ")))};
+                                  CommissionOutcome::sharedIp(row.currentIp, boards.size()).text() +
+                                      QStringLiteral(": ") + macs.join(QStringLiteral(", "))};
         } else if (!row.mac.isEmpty() && boards.constFirst()->key != row.mac) {
             named << PlanRowBoard{{},
                                   QStringLiteral("em %1 responde o Vorlane %2, não o %3")
