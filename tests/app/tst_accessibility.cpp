@@ -541,7 +541,7 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
     QVERIFY(
         sim.waitForLog(BoardSimProcess::match(QStringLiteral("adopt"), {}, ips[0]), 3000, from));
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("adopt"), {}, ips[1])).isEmpty());
-    QCOMPARE(session.operationState, std::int32_t(OperationState::Idle));
+    QCOMPARE(session.operationState.value(), OperationState::Idle);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -153,8 +153,7 @@ vorlane::BoardConfig TestVorlaneCommissionLab::firstReported(int i)
     for (const vorlane::test::SimLine &line :
          m_sim.linesWhere(BoardSimProcess::match(u"send"_s, u"IMIN"_s))) {
         if (line.value(u"board").toString() == board)
-            return vorlane::recognizeReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp,
-                                           vorlane::Searching)
+            return vorlane::classifyReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp)
                 .record;
     }
     return {};

@@ -216,10 +216,9 @@ void TestPlantAudit::reportAndJson()
     const QJsonObject first = audit.boards[0].toJson();
     QCOMPARE(first.value(u"verdict").toString(), u"Diferente"_s);
     QCOMPARE(first.value(u"source").toString(), u"plan"_s);
-    QCOMPARE(
-        first.value(u"differences").toArray(),
-        (QJsonArray{QJsonObject{
-            {u"field"_s, u"Port"_s}, {u"expected"_s, 4002}, {u"reported"_s, 4001}}}));
+    QCOMPARE(first.value(u"differences").toArray(),
+             (QJsonArray{QJsonObject{
+                 {u"field"_s, u"Port"_s}, {u"expected"_s, 4002}, {u"reported"_s, 4001}}}));
     const QJsonObject fourth = audit.boards[3].toJson();
     QCOMPARE(fourth.value(u"source").toString(), u"journal"_s);
     QCOMPARE(fourth.value(u"entry").toString(), entry.id.toString(QUuid::WithoutBraces));

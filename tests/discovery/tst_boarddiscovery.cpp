@@ -184,8 +184,8 @@ void TestBoardDiscovery::updateOnlyForMatchingMac()
     const auto stored = m_discovery->collection().value(QStringLiteral("02:1A:0B:C4:00:02"));
     QVERIFY(stored);
     QCOMPARE(*stored, confirmed ? written : boardRecord(2, "two as listed"));
-    QCOMPARE(m_session.operationState,
-             confirmed ? int(OperationState::WriteDone) : int(OperationState::Writing));
+    QCOMPARE(m_session.operationState.value(),
+             confirmed ? OperationState::WriteDone : OperationState::Writing);
     QCOMPARE(*m_discovery->collection().value(QStringLiteral("02:1A:0B:C4:00:01")),
              boardRecord(1, "one"));
     // The rows are not touched.
@@ -208,7 +208,7 @@ void TestBoardDiscovery::storedCopiesAreIndependent()
     // The record stored by a confirmed write does not follow later edits.
     m_session.operationState = OperationState::Writing;
     m_discovery->BoardUpdate(boardRecord(3));
-    QCOMPARE(m_session.operationState, int(OperationState::WriteDone));
+    QCOMPARE(m_session.operationState.value(), OperationState::WriteDone);
     m_session.currentRecord.setTextBytes(BoardConfig::Field::ServerDomain, 32, "edited later");
     QCOMPARE(m_discovery->collection()
                  .value(QStringLiteral("02:1A:0B:C4:00:03"))

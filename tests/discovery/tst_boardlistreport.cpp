@@ -145,7 +145,7 @@ void TestBoardListReport::searchWithoutAdapterActsAsRefusedBroadcast()
         session, discovery, link, {}, [&] { shown = true; },
         FixedAdapters({adapter(1, "lo", "127.0.0.1", 8), down}));
     QVERIFY(!shown);
-    QCOMPARE(session.operationState, std::int32_t(OperationState::Searching));
+    QCOMPARE(session.operationState.value(), OperationState::Searching);
     QCOMPARE(rows.rowCount(), 0);
 }
 
@@ -281,7 +281,7 @@ void TestBoardListReport::rowNotesFollowAddsAndWrites()
     session.selectedBoardKey = b;
     session.operationState = OperationState::Writing;
     discovery.BoardUpdate(board(2, "10.77.0.20"));
-    QCOMPARE(session.operationState, std::int32_t(OperationState::WriteDone));
+    QCOMPARE(session.operationState.value(), OperationState::WriteDone);
     QVERIFY(!rows.warned.value(a));
     QVERIFY(!rows.warned.value(b));
     QVERIFY(rows.toolTip(b).startsWith(QStringLiteral("IP: 10.78.0.12\n")));
@@ -338,7 +338,7 @@ void TestBoardListReport::manyBoardsOnOneIp()
     session.selectedBoardKey = macOf(count);
     session.operationState = OperationState::Writing;
     discovery.BoardUpdate(board(std::uint8_t(count), "10.77.0.20"));
-    QCOMPARE(session.operationState, std::int32_t(OperationState::WriteDone));
+    QCOMPARE(session.operationState.value(), OperationState::WriteDone);
     QVERIFY(discovery.warnings(macOf(count)).isEmpty());
     QVERIFY(!rows.warned.value(macOf(count)));
     const QStringList left =

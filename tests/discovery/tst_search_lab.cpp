@@ -150,7 +150,7 @@ void TestSearchLab::search()
         return direct >= 0 ? connected && !tool.link.isDirectOpen()
                            : tool.listed().contains(lastKey);
     });
-    QCOMPARE(tool.session.operationState, int(OperationState::Idle));
+    QCOMPARE(tool.session.operationState.value(), OperationState::Idle);
 
     QStringList expected;
     for (const int i : listed)
@@ -400,8 +400,8 @@ void TestSearchLab::directRequestThatCannotStart()
     QCOMPARE(opened, opens);
     QVERIFY(tool.listed().isEmpty());
     QCOMPARE(tool.session.nextRowIndex, std::int16_t{1});
-    QCOMPARE(tool.session.operationState,
-             std::int32_t(opens ? OperationState::Idle : OperationState::Searching));
+    QCOMPARE(tool.session.operationState.value(),
+             opens ? OperationState::Idle : OperationState::Searching);
     QCOMPARE(outcome, opens ? QStringLiteral("Procura sem resultados") : QString());
     QVERIFY(!tool.link.isDirectOpen());
     QVERIFY(!sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 200));

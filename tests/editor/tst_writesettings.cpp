@@ -279,7 +279,7 @@ void TestWriteSettings::invalidAddressSendsNothing()
         write();
         QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Endereço IP Inválido.")});
         QCOMPARE(m_windows, 0);
-        QCOMPARE(f.session.operationState, std::int32_t(OperationState::Idle));
+        QCOMPARE(f.session.operationState.value(), OperationState::Idle);
         QCOMPARE(f.session.currentRecord, before);
         QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
         QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("accept")), 0, from));
@@ -304,7 +304,7 @@ void TestWriteSettings::stoppedWriteLeavesRecord()
     write();
     QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
     QCOMPARE(f.session.currentRecord, before);
-    QCOMPARE(f.session.operationState, std::int32_t(OperationState::Idle));
+    QCOMPARE(f.session.operationState.value(), OperationState::Idle);
     QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
 
     // Put right, the same edits go out whole.
@@ -329,7 +329,7 @@ void TestWriteSettings::nothingWithoutBoard()
     write();
     QVERIFY(m_f->services.infos.isEmpty());
     QCOMPARE(m_windows, 0);
-    QCOMPARE(f.session.operationState, std::int32_t(OperationState::Idle));
+    QCOMPARE(f.session.operationState.value(), OperationState::Idle);
     QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
 }
 
@@ -362,8 +362,8 @@ void TestWriteSettings::directRequestThatCannotStart()
     QCOMPARE(m_windows, opens ? 1 : 0);
     QCOMPARE(m_f->services.infos,
              opens ? QStringList{} : QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
-    QCOMPARE(f.session.operationState,
-             std::int32_t(opens ? OperationState::Idle : OperationState::Writing));
+    QCOMPARE(f.session.operationState.value(),
+             opens ? OperationState::Idle : OperationState::Writing);
     if (opens)
         QCOMPARE(m_stateAtClose, std::int32_t(OperationState::Writing));
     QVERIFY(!m_link->isDirectOpen());

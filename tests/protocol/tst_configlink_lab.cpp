@@ -212,7 +212,7 @@ void TestConfigLinkLab::refusedConnection()
     m_link->startDirect(lab(4));
     QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
     QVERIFY(!m_link->isDirectOpen());
-    QCOMPARE(m_session.operationState, int(OperationState::Searching));
+    QCOMPARE(m_session.operationState.value(), OperationState::Searching);
     QVERIFY(!m_session.directRequestSent);
 }
 

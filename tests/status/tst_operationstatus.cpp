@@ -101,7 +101,7 @@ void TestOperationStatus::showMsgByState()
     QCOMPARE(status.timer2().isRunning(), !finished);
     QVERIFY(!status.timer3().isEnabled());
     QVERIFY(!status.socketErrorEnabled());
-    QCOMPARE(session.operationState, state);
+    QCOMPARE(int(session.operationState.value()), state);
     QCOMPARE(finishedSpy.count(), finished ? 1 : 0);
 }
 
@@ -146,7 +146,7 @@ void TestOperationStatus::outcomeText()
     QVERIFY(status.isFinished());
     QVERIFY(!status.timer1().isEnabled());
     QVERIFY(!status.timer2().isEnabled());
-    QCOMPARE(session.operationState, state);
+    QCOMPARE(int(session.operationState.value()), state);
 }
 
 void TestOperationStatus::timer2StepsAndStaysFull()
