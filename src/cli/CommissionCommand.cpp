@@ -78,12 +78,14 @@ void CommissionCommand::addOptions(QCommandLineParser &parser)
 QString CommissionCommand::description() const
 {
     return QStringLiteral(
-               "Lê o plano (MAC; Tag e Local; campos como --set; Template, Firmware e\n"
-               "FirmwareVersion), procura durante todo o --wait e prepara cada linha como\n"
+               "Lê o plano (MAC ou IP atual; Tag e Local; campos como --set; Template, Firmware\n"
+               "e FirmwareVersion), procura durante todo o --wait e prepara cada linha como\n"
                "vorlane write prepara uma gravação: a configuração informada, o Template por cima\n"
                "(o Vorlane guarda MAC, versão e IP) e as células da linha como --set. Uma célula\n"
                "vazia mantém o valor. Se alguma linha falha, nada é enviado (status 2) e cada\n"
                "linha com problema é listada como ARQUIVO:LINHA:COLUNA (a coluna pelo seu nome).\n"
+               "Uma linha com IP atual é a do único Vorlane que responde nesse endereço: nenhum,\n"
+               "mais de um, ou outro que não o do seu MAC, é um problema da linha.\n"
                "Um IP repetido no plano, ou já informado por outro Vorlane encontrado ou por este\n"
                "computador, recusa o plano, salvo com --allow-duplicate-ip.\n"
                "--dry-run mostra, por Vorlane, cada campo que mudaria (campo: antes → depois; uma\n"

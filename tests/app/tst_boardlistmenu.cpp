@@ -8,8 +8,10 @@
 #include "LabGuard.h"
 #include "SaveDestination.h"
 #include "app/BoardListMenu.h"
+#include "app/CommissionLauncher.h"
 #include "app/MainWindow.h"
 #include "app/RangeSearchDialog.h"
+#include "commission/CommissionDialog.h"
 #include "config/ConfigFile.h"
 #include "config/WritePreparation.h"
 #include "editor/SettingsEditor.h"
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void savingOverALinkIsRefused();
     void importOfAFileOthersCanChangeWarns();
     void rangeSearchChoosesTheDirectAddress();
+    void commissioningOffersTheBoardsOfTheLastRangeSearch();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -414,6 +417,53 @@ void TestBoardListMenu::rangeSearchChoosesTheDirectAddress()
     QCOMPARE(m_window->session().selectedBoardKey, BoardSimProcess::labBoardMac(1));
     QVERIFY(m_window->editor().route().direct);
     QCOMPARE(m_window->editor().route().directAddress, second);
+}
+
+void TestBoardListMenu::commissioningOffersTheBoardsOfTheLastRangeSearch()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString first = BoardSimProcess::labBoardIp(0);
+    const QString second = BoardSimProcess::labBoardIp(1);
+    // The list holds another board than the lab's: one the range search does not find.
+    m_window->session().operationState = OperationState::Searching;
+    m_window->discovery().BoardRemove();
+    m_window->discovery().BoardAdd(board(0x30));
+    m_window->session().operationState = OperationState::Idle;
+    m_window->setRangeDialogShown([&](RangeSearchDialog &dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            // Nothing chosen: the window closes with the list as it was.
+            const auto close = qScopeGuard([&] { dialog.reject(); });
+            // Both boards, then the second alone: the last search counts.
+            for (const QString &ranges : {first + u'-' + second, second}) {
+                dialog.findChild<QLineEdit *>(u"txtRanges"_s)->setText(ranges);
+                QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSearch"_s), Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&] { return !dialog.sweep().isRunning(); }, 5000));
+            }
+        });
+    });
+    QMenu *menu = openMenuOn(0);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    choose(menu, u"Procurar em faixa..."_s);
+    QCOMPARE(list()->topLevelItemCount(), 1);
+
+    m_window->commissioning().open();
+    CommissionDialog *dialog = m_window->commissioning().dialog();
+    QVERIFY(dialog);
+    const auto close = qScopeGuard([&] { dialog->reject(); });
+    const CommissionTable &table = dialog->table();
+    QStringList macs;
+    for (int r = 0; r < table.rowCount(); ++r)
+        macs << table.index(r, CommissionTable::Mac).data().toString();
+    // The listed board, then the one the last range search found.
+    QCOMPARE(macs, (QStringList{board(0x30).macText(), BoardSimProcess::labBoardMac(1)}));
+    QCOMPARE(table.index(1, CommissionTable::CurrentIp).data().toString(), second);
+    const QStringList details =
+        table.index(1, CommissionTable::Mac).data(Qt::ToolTipRole).toString().split(u'\n');
+    QVERIFY2(details.contains(u"Adaptador: direto"_s), qPrintable(details.join(u" | "_s)));
+    QVERIFY(table.row(1).board.origin.range);
+    QCOMPARE(table.row(1).board.origin.directAddress(), std::optional(QHostAddress(second)));
 }
 
 QTEST_MAIN(TestBoardListMenu)

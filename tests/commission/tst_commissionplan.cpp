@@ -23,6 +23,7 @@ private Q_SLOTS:
     void initTestCase();
     void readsRows_data();
     void readsRows();
+    void readsCurrentIps();
     void refuses_data();
     void refuses();
     void readsFilesBesideThePlan();
@@ -112,6 +113,22 @@ void TestCommissionPlan::readsRows()
     }
 }
 
+// IP atual names a board instead of its MAC, or beside it; it is no field to write.
+void TestCommissionPlan::readsCurrentIps()
+{
+    const PlanReading reading = parsePlan("mac;ip atual;IP\n;10.079.0.5;\n"
+                                          "02-00-0a-4d-00-0b;10.79.0.6;192.168.0.20\n"
+                                          "02:00:0A:4D:00:0C;;\n"_ba,
+                                          u"plano.csv"_s, u"/tmp"_s);
+    QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
+    QCOMPARE(reading.plan->columns, (QStringList{u"MAC"_s, u"IP atual"_s, u"IP"_s}));
+    QStringList rows;
+    for (const PlanRow &row : reading.plan->rows)
+        rows << row.mac + u'|' + row.currentIp + u'|' + row.settings.join(u',');
+    QCOMPARE(rows, (QStringList{u"|10.79.0.5|"_s, u"02:00:0A:4D:00:0B|10.79.0.6|IP=192.168.0.20"_s,
+                                u"02:00:0A:4D:00:0C||"_s}));
+}
+
 void TestCommissionPlan::refuses_data()
 {
     QTest::addColumn<QByteArray>("csv");
@@ -136,6 +153,14 @@ void TestCommissionPlan::refuses_data()
         << QByteArray("MAC;Tag\n02:00:0A:4D:00:0B;a\n02:00:0A:4D:0B;b\n02:00:0a:4d:00:0b;c\n")
         << QStringList{u"p.csv:3:MAC: esperado um MAC como 02:1A:0B:C4:00:FF: \"02:00:0A:4D:0B\""_s,
                        u"p.csv:4:MAC: MAC repetido (também na linha 2)"_s};
+    QTest::newRow("bad and repeated current IPs, a row naming no board")
+        << QByteArray("MAC;IP atual;Tag\n;10.79.0.5;a\n;10.79.0.256;b\n;10.079.0.5;c\n;;d\n")
+        << QStringList{u"p.csv:3:IP atual: esperado um IP como 192.168.0.10: \"10.79.0.256\""_s,
+                       u"p.csv:4:IP atual: IP atual repetido (também na linha 2)"_s,
+                       u"p.csv:5:MAC: falta o MAC ou o IP atual"_s};
+    QTest::newRow("IP atual without a MAC column, a row without it")
+        << QByteArray("IP atual;Tag\n10.79.0.5;a\n;b\n")
+        << QStringList{u"p.csv:3:IP atual: falta o MAC ou o IP atual"_s};
     QTest::newRow("bad firmware version")
         << QByteArray("MAC;FirmwareVersion\n02:00:0A:4D:00:0B;2.2b\n")
         << QStringList{u"p.csv:2:FirmwareVersion: esperada uma versão como 2.2: \"2.2b\""_s};

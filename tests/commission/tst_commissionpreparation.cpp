@@ -44,6 +44,20 @@ ListedBoard factoryBoard(std::uint8_t last)
     return ListedBoard{r.macText(), r, origin};
 }
 
+// A board that a range search found at 10.79.0.<at>, reporting 10.79.0.<reports>.
+ListedBoard rangeBoard(std::uint8_t last, std::uint8_t at, std::uint8_t reports)
+{
+    ListedBoard board = factoryBoard(last);
+    board.record.setAddress(F::IP, {10, 79, 0, reports});
+    board.record.setAddress(F::Subnet, {255, 255, 0, 0});
+    board.record.setAddress(F::GW, {10, 79, 0, 1});
+    board.origin = BoardOrigin{};
+    board.origin.direct = true;
+    board.origin.range = true;
+    board.origin.sender = QHostAddress(u"10.79.0.%1"_s.arg(at));
+    return board;
+}
+
 CommissionPlan plan(const QByteArray &csv)
 {
     const PlanReading reading = parsePlan(csv, u"p.csv"_s, u"/tmp"_s);
@@ -69,6 +83,8 @@ private Q_SLOTS:
     void warnings();
     void boardFoundByARange_data();
     void boardFoundByARange();
+    void currentIpNamesOneBoard_data();
+    void currentIpNamesOneBoard();
 };
 
 void TestCommissionPreparation::numbering_data()
@@ -357,6 +373,58 @@ void TestCommissionPreparation::boardFoundByARange()
     QCOMPARE(origin.direct, range);
     QCOMPARE(origin.range, range);
     QCOMPARE(origin.sender, board.origin.sender);
+
+void TestCommissionPreparation::currentIpNamesOneBoard_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("job");   // the MAC of the one board prepared; empty: none
+    QTest::addColumn<QString>("error"); // the row's problem; empty: none
+
+    // B at .11, C at .12; D answers at .13 but reports .11, as B does.
+    const QString b = u"02:00:0A:4D:00:0B"_s, c = u"02:00:0A:4D:00:0C"_s,
+                  d = u"02:00:0A:4D:00:0D"_s;
+    QTest::newRow("the one board answering there")
+        << "IP atual;Port\n10.79.0.12;4002\n"_ba << c << QString();
+    QTest::newRow("its MAC agrees")
+        << "MAC;IP atual;Port\n02:00:0A:4D:00:0C;10.79.0.12;4002\n"_ba << c << QString();
+    QTest::newRow("no board answers there")
+        << "IP atual;Port\n10.79.0.99;4002\n"_ba << QString()
+        << u"p.csv:2:IP atual: nenhum Vorlane respondeu em 10.79.0.99"_s;
+    QTest::newRow("two boards answer there")
+        << "IP atual;Port\n10.79.0.11;4002\n"_ba << QString()
+        << u"p.csv:2:IP atual: IP 10.79.0.11 informado por 2 Vorlanes: %1, %2"_s.arg(b, d);
+    QTest::newRow("another board than its MAC answers there")
+        << "MAC;IP atual;Port\n02:00:0A:4D:00:0B;10.79.0.12;4002\n"_ba << QString()
+        << u"p.csv:2:IP atual: em 10.79.0.12 responde o Vorlane %1, não o %2"_s.arg(c, b);
+    QTest::newRow("its MAC's board answers elsewhere, none there")
+        << "MAC;IP atual;Port\n02:00:0A:4D:00:0B;10.79.0.50;4002\n"_ba << QString()
+        << u"p.csv:2:IP atual: nenhum Vorlane respondeu em 10.79.0.50"_s;
+}
+
+// A row named by its IP atual gets the one board answering at that address, with the origin
+// the range search gave it; anything else is the row's error and nothing is prepared for it.
+void TestCommissionPreparation::currentIpNamesOneBoard()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, job);
+    QFETCH(QString, error);
+    PreparationInput input;
+    input.found = {rangeBoard(0x0B, 11, 11), rangeBoard(0x0C, 12, 12), rangeBoard(0x0D, 13, 11)};
+    const CommissionPreparation prepared = prepareCommission(plan(csv), input);
+    QCOMPARE(messages(prepared.errors), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(prepared.rowMacs, QStringList{job});
+    QVERIFY(prepared.missing.isEmpty());
+    QCOMPARE(prepared.jobs.size(), job.isEmpty() ? 0 : 1);
+    if (job.isEmpty())
+        return;
+    const CommissionJob &prepared0 = prepared.jobs[0];
+    QCOMPARE(prepared0.reported.macText(), job);
+    QCOMPARE(prepared0.target->u16(F::Port), 4002);
+    // The direct link to the address it answered at, as the range search found it.
+    QVERIFY(prepared0.origin.direct);
+    QVERIFY(prepared0.origin.range);
+    QCOMPARE(prepared0.origin.sender, ip("10.79.0.12"));
+    QVERIFY(!prepared.unplanned.contains(job));
 }
 
 QTEST_GUILESS_MAIN(TestCommissionPreparation)

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void numberingSkipsUncheckedRowsAndLocalAddresses();
     void numberingThatRunsOutChangesNothing();
     void importedColumnsAreKeptAndExported();
+    void importedRowsTakeTheBoardAtTheirCurrentIp();
     void exportedPlanIsImportedAgain_data();
     void exportedPlanIsImportedAgain();
     void dryRunTellsEachRow();
@@ -150,6 +151,27 @@ void TestCommissionTable::importedColumnsAreKeptAndExported()
     QVERIFY(first.settings.contains(u"Speed=9600"_s));
     QVERIFY(first.settings.contains(u"IP=192.168.0.31"_s));
     QCOMPARE(again.plan->rows[2].firmwareVersion, QString());
+}
+
+// The table names each board by MAC itself: IP atual only finds the row, and one address
+// that two boards report, or that none does, is told with the other plan rows left out.
+void TestCommissionTable::importedRowsTakeTheBoardAtTheirCurrentIp()
+{
+    CommissionTable table;
+    QList<ListedBoard> found = boards(3);
+    found[1].record.setAddress(F::IP, {10, 79, 0, 12});
+    table.setBoards(found);
+    const PlanReading reading = parsePlan("IP atual;Tag\n10.79.0.12;TQ-2\n192.168.0.10;a\n"
+                                          "10.79.0.99;b\n"_ba,
+                                          u"p.csv"_s, u"/tmp"_s);
+    QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
+    QCOMPARE(table.importPlan(*reading.plan),
+             (QStringList{u"192.168.0.10 (IP 192.168.0.10 informado por 2 Vorlanes: %1, %2)"_s.arg(
+                              found[0].key, found[2].key),
+                          u"10.79.0.99 (nenhum Vorlane respondeu em 10.79.0.99)"_s}));
+    QCOMPARE(table.checkedRows(), QList<int>{1});
+    QCOMPARE(column(table, CommissionTable::Tag), (QStringList{{}, u"TQ-2"_s, {}}));
+    QCOMPARE(table.extraColumns(), QStringList());
 }
 
 void TestCommissionTable::exportedPlanIsImportedAgain_data()

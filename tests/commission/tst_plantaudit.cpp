@@ -116,6 +116,9 @@ void TestPlantAudit::verdicts_data()
         << u"MAC;Port\n%1;4001\n"_s << QStringList{u"1"_s, u"2"_s}
         << QStringList{u"verified 2 Port=4005"_s, u"verified 1 Port=4007"_s}
         << QStringList{m1 + u" Conforme"_s, m2 + u" Diferente | Port: 4005 → 4001"_s};
+    QTest::newRow("plan: a row names its board by the address it answers at")
+        << u"IP atual;Port\n192.168.0.12;4002\n"_s << QStringList{u"1"_s, u"2"_s} << QStringList{}
+        << QStringList{m2 + u" Diferente | Port: 4002 → 4001"_s, m1 + u" Desconhecido"_s};
     QTest::newRow("journal: the last verified write counts")
         << QString() << QStringList{u"1 Port=4003"_s, u"2 Port=4003"_s}
         << QStringList{u"unverified 1 Port=4008"_s, u"verified 1 Port=4003"_s,

@@ -10,12 +10,14 @@
 
 namespace vorlane {
 
-// One row of a commissioning plan: a board by its MAC and what it must hold.
+// One row of a commissioning plan: a board by its MAC or its current IP, and what it must
+// hold.
 struct PlanRow
 {
-    int line = 0; // the line of the file where the row starts
-    QString mac;  // the MAC text, "02:1A:0B:C4:00:FF"
-    QString tag;  // free text of the plant, never sent
+    int line = 0;      // the line of the file where the row starts
+    QString mac;       // the MAC text, "02:1A:0B:C4:00:FF"; empty when the current IP names it
+    QString currentIp; // the IP atual cell: the address the board answers at now, or empty
+    QString tag;       // free text of the plant, never sent
     QString location;
     // The row's field cells as --set takes them ("Port=4002"), in column order; empty cells
     // keep the value and are not here.

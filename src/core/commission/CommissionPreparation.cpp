@@ -1,6 +1,8 @@
 #include "CommissionPreparation.h"
 
 #include "AddressNumbering.h"
+#include "PlanReader.h"
+#include "PlanRowBoards.h"
 #include "config/WritePreparation.h"
 
 #include <QHash>
@@ -46,9 +48,14 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     QHash<QString, const ListedBoard *> foundByMac;
     for (const ListedBoard &board : input.found)
         foundByMac.insert(board.key, &board);
+    // Each row's board by MAC: a row may name it by the address it answers at now.
+    const QList<PlanRowBoard> named = planRowBoards(plan, input.found);
     QSet<QString> planned;
-    for (const PlanRow &row : plan.rows)
-        planned.insert(row.mac);
+    for (const PlanRowBoard &board : named) {
+        result.rowMacs << board.mac;
+        if (!board.mac.isEmpty())
+            planned.insert(board.mac);
+    }
     QList<const ListedBoard *> outside;
     for (const ListedBoard &board : input.found) {
         if (!planned.contains(board.key)) {
@@ -71,11 +78,12 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     if (input.ipFrom) {
         QList<NumberedRow> rows;
         QHostAddress lastSubnet(QStringLiteral("255.255.255.0"));
-        for (const PlanRow &row : plan.rows) {
+        for (qsizetype r = 0; r < plan.rows.size(); ++r) {
+            const PlanRow &row = plan.rows[r];
             NumberedRow numberedRow;
             if (const QString ip = row.ipCell(); !ip.isEmpty())
                 numberedRow.ip = QHostAddress(ip);
-            if (const ListedBoard *board = foundByMac.value(row.mac)) {
+            if (const ListedBoard *board = foundByMac.value(result.rowMacs[r])) {
                 const WritePreparation preparation = prepare(*board, row, {});
                 lastSubnet = addressOf(preparation.record.value_or(board->record), F::Subnet);
             }
@@ -95,9 +103,19 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
 
     for (qsizetype r = 0; r < plan.rows.size(); ++r) {
         const PlanRow &row = plan.rows[r];
-        const ListedBoard *board = foundByMac.value(row.mac);
+        if (!named[r].problem.isEmpty()) {
+            result.errors << PlanProblem{plan.fileName,
+                                         row.line,
+                                         QLatin1String(PlanColumn::CurrentIp),
+                                         row.mac,
+                                         {},
+                                         named[r].problem};
+            continue;
+        }
+        const QString &mac = named[r].mac;
+        const ListedBoard *board = foundByMac.value(mac);
         if (!board) {
-            result.missing << row.mac;
+            result.missing << mac;
             continue;
         }
         CommissionJob job;
@@ -106,7 +124,7 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
         job.reported = board->record;
         if (board->macBoards > 1) {
             result.refused << CommissionPreparation::Refusal{
-                int(r), job, CommissionOutcome::sharedMac(row.mac, board->macBoards)};
+                int(r), job, CommissionOutcome::sharedMac(mac, board->macBoards)};
             continue;
         }
         // Over the direct link the requests go to an address: refused when another board
@@ -130,9 +148,10 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
             QString column = preparation.error.field;
             if (!plan.columns.contains(column))
                 column = !row.templatePath.isEmpty() ? QStringLiteral("Template")
+                         : row.mac.isEmpty()         ? QLatin1String(PlanColumn::CurrentIp)
                                                      : QStringLiteral("MAC");
             result.errors << PlanProblem{plan.fileName, row.line, column,
-                                         row.mac,       {},       preparation.error.message()};
+                                         mac,           {},       preparation.error.message()};
             continue;
         }
         job.origin = ReplyOrigin{board->origin.direct, board->origin.adapter.index,

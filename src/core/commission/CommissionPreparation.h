@@ -47,6 +47,9 @@ struct CommissionPreparation
     // Every row that cannot be prepared, with its MAC; nothing is sent then.
     QList<PlanProblem> errors;
     QList<PlanWarning> warnings;
+    // Each plan row's board by MAC, in plan order: its MAC cell, or the board answering at
+    // its IP atual; empty when the IP atual names no one board (the row's error says why).
+    QStringList rowMacs;
     // Plan rows whose board did not answer (their MAC texts, in plan order), and found
     // boards that no row names (in answer order).
     QStringList missing;

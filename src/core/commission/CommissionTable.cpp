@@ -3,6 +3,7 @@
 #include "AddressNumbering.h"
 #include "PlanFiles.h"
 #include "PlanReader.h"
+#include "PlanRowBoards.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -304,12 +305,18 @@ QList<QStringList> CommissionTable::planCells(const QList<int> &rows, const File
 QStringList CommissionTable::importPlan(const CommissionPlan &plan)
 {
     QHash<QString, int> byMac;
-    for (int i = 0; i < m_rows.size(); ++i)
+    QList<ListedBoard> boards;
+    for (int i = 0; i < m_rows.size(); ++i) {
         byMac.insert(m_rows[i].board.key, i);
+        boards << m_rows[i].board;
+    }
+    const QList<PlanRowBoard> named = planRowBoards(plan, boards);
     QStringList extra;
     QList<qsizetype> extraAt;
     for (qsizetype c = 0; c < plan.columns.size(); ++c) {
-        if (!shownColumns().contains(plan.columns[c])) {
+        // The table shows the current IP itself, and its plans name each board by MAC.
+        if (!shownColumns().contains(plan.columns[c]) &&
+            plan.columns[c] != QLatin1String(PlanColumn::CurrentIp)) {
             extra << plan.columns[c];
             extraAt << c;
         }
@@ -325,10 +332,14 @@ QStringList CommissionTable::importPlan(const CommissionPlan &plan)
         row.checked = false;
         row.extraCells = QStringList(extra.size());
     }
-    for (const PlanRow &planRow : plan.rows) {
-        const auto found = byMac.constFind(planRow.mac);
+    for (qsizetype r = 0; r < plan.rows.size(); ++r) {
+        const PlanRow &planRow = plan.rows[r];
+        const auto found = byMac.constFind(named[r].mac);
         if (found == byMac.constEnd()) {
-            unknown << planRow.mac;
+            const QString name = planRow.mac.isEmpty() ? planRow.currentIp : planRow.mac;
+            unknown << (named[r].problem.isEmpty()
+                            ? name
+                            : QStringLiteral("%1 (%2)").arg(name, named[r].problem));
             continue;
         }
         CommissionRow &row = m_rows[*found];
@@ -378,6 +389,10 @@ QVariant CommissionTable::data(const QModelIndex &index, int role) const
     }
     if (isFile(column) && (role == PathRole || role == Qt::ToolTipRole))
         return *cell(row, column);
+    // The board as the board list tells it, its adapter ("direto" when a range found it)
+    // included.
+    if (role == Qt::ToolTipRole && column == Mac)
+        return boardDetails(row.board.record, row.board.origin).join(QLatin1Char('\n'));
     if (role == Qt::ToolTipRole && column == State && !row.details.isEmpty())
         return row.details.join(QLatin1Char('\n'));
     if (role != Qt::DisplayRole && role != Qt::EditRole)

@@ -132,7 +132,9 @@ public:
     // written relative to it, so that importing the plan again takes the same files.
     PlanExport exportPlan(const QString &folder) const;
     // Takes an imported plan's rows into the rows of their boards: the plan's rows are
-    // checked, the others not. Returns the MAC texts of plan rows whose board is not listed.
+    // checked, the others not; a row without MAC takes the one board at its IP atual.
+    // Returns the MAC texts of plan rows whose board is not listed (a row named by its IP
+    // atual alone: that address), with why when the IP atual names no one board.
     QStringList importPlan(const CommissionPlan &plan);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -4,6 +4,7 @@
 #include "config/NameMatch.h"
 #include "config/RecordFields.h"
 #include "firmware/FirmwareChecks.h"
+#include "net/DottedAddress.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,13 @@
 namespace vorlane {
 namespace {
 
-const char *const OwnColumns[] = {PlanColumn::Mac,      PlanColumn::Tag,
-                                  PlanColumn::Local,    PlanColumn::Template,
-                                  PlanColumn::Firmware, PlanColumn::FirmwareVersion};
+const char *const OwnColumns[] = {PlanColumn::Mac,
+                                  PlanColumn::CurrentIp,
+                                  PlanColumn::Tag,
+                                  PlanColumn::Local,
+                                  PlanColumn::Template,
+                                  PlanColumn::Firmware,
+                                  PlanColumn::FirmwareVersion};
 
 // Every name a plan's header may hold, for suggestions.
 QStringList knownColumns()
@@ -359,12 +364,14 @@ PlanReading parsePlanRecords(const QList<CsvRecord> &records, const QString &fil
         plan.columns << (name.isEmpty() ? shown : name);
         usable << !name.isEmpty();
     }
-    if (!plan.columns.contains(QLatin1String(PlanColumn::Mac)))
+    const qsizetype currentIpColumn = plan.columns.indexOf(QLatin1String(PlanColumn::CurrentIp));
+    if (!plan.columns.contains(QLatin1String(PlanColumn::Mac)) && currentIpColumn < 0)
         problem(header.line, QLatin1String(PlanColumn::Mac), QStringLiteral("falta a coluna MAC"));
     if (!reading.errors.isEmpty())
         return reading;
 
     QHash<QString, int> macLines;
+    QHash<QString, int> currentIpLines;
     QSet<QString> firmwareChecked;
     // Each file once: a template read, a firmware file opened.
     const auto readTemplate = [&](int line, const QString &column, const QString &value,
@@ -403,6 +410,12 @@ PlanReading parsePlanRecords(const QList<CsvRecord> &records, const QString &fil
             continue; // a blank line, as spreadsheets leave them
         PlanRow row;
         row.line = record.line;
+        // A row names its board by MAC, by IP atual, or by both when they must agree.
+        const bool namedByIp =
+            currentIpColumn >= 0 && !record.cells.value(currentIpColumn).trimmed().isEmpty();
+        if (!plan.columns.contains(QLatin1String(PlanColumn::Mac)) && !namedByIp)
+            problem(record.line, QLatin1String(PlanColumn::CurrentIp),
+                    QStringLiteral("falta o MAC ou o IP atual"));
         if (record.cells.size() > plan.columns.size())
             problem(record.line, QString::number(plan.columns.size() + 1),
                     QStringLiteral("células a mais: o cabeçalho tem %1 colunas")
@@ -416,7 +429,11 @@ PlanReading parsePlanRecords(const QList<CsvRecord> &records, const QString &fil
             };
             if (is(PlanColumn::Mac)) {
                 const auto mac = normalizedMac(value);
-                if (!mac) {
+                if (value.isEmpty() && namedByIp) {
+                    continue;
+                } else if (value.isEmpty() && currentIpColumn >= 0) {
+                    problem(record.line, column, QStringLiteral("falta o MAC ou o IP atual"));
+                } else if (!mac) {
                     problem(record.line, column,
                             QStringLiteral("esperado um MAC como 02:1A:0B:C4:00:FF: \"%1\"")
                                 .arg(value));
@@ -430,6 +447,20 @@ PlanReading parsePlanRecords(const QList<CsvRecord> &records, const QString &fil
                 }
             } else if (value.isEmpty()) {
                 continue;
+            } else if (is(PlanColumn::CurrentIp)) {
+                const auto address = ParseDottedAddress(value);
+                if (!address) {
+                    problem(record.line, column,
+                            QStringLiteral("esperado um IP como 192.168.0.10: \"%1\"").arg(value));
+                    continue;
+                }
+                row.currentIp = DottedAddressText(*address);
+                if (currentIpLines.contains(row.currentIp))
+                    problem(record.line, column,
+                            QStringLiteral("IP atual repetido (também na linha %1)")
+                                .arg(currentIpLines.value(row.currentIp)));
+                else
+                    currentIpLines.insert(row.currentIp, record.line);
             } else if (is(PlanColumn::Tag)) {
                 row.tag = value;
             } else if (is(PlanColumn::Local)) {

@@ -11,6 +11,8 @@ namespace vorlane {
 // The names of the plan's own columns, besides the fields that --set accepts.
 namespace PlanColumn {
 inline constexpr char Mac[] = "MAC";
+// The address a board answers at now: names the board instead of its MAC, or checks it.
+inline constexpr char CurrentIp[] = "IP atual";
 inline constexpr char Tag[] = "Tag";
 inline constexpr char Local[] = "Local";
 inline constexpr char Template[] = "Template";
@@ -62,8 +64,8 @@ inline constexpr qsizetype MaxPlanBytes = 10 * 1024 * 1024;
 inline constexpr qsizetype MaxPlanRows = 100000;
 
 // Reads a plan from text: UTF-8 without control characters, ';' or ',' as the header row
-// shows, MAC required, the other columns known, every cell checked that can be checked
-// without a board. Template and Firmware paths are taken relative to folder, as files
+// shows, MAC or IP atual required in each row, the other columns known, every cell checked that can
+// be checked without a board. Template and Firmware paths are taken relative to folder, as files
 // allows; each template is read, each firmware file opened.
 PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder,
                       PlanFiles files = PlanFiles::InsideFolder);

@@ -208,14 +208,18 @@ PlantAudit auditPlant(const AuditInput &input)
             refused.insert(refusal.row);
         for (qsizetype r = 0; r < plan.rows.size(); ++r) {
             const PlanRow &row = plan.rows[r];
-            planned.insert(row.mac);
+            // A row whose IP atual names no one board has its error and no verdict.
+            const QString &mac = prepared.rowMacs[r];
+            if (mac.isEmpty())
+                continue;
+            planned.insert(mac);
             AuditBoard board;
-            board.mac = row.mac;
+            board.mac = mac;
             board.tag = row.tag;
             board.location = row.location;
             board.source = AuditSource::Plan;
             board.planLine = row.line;
-            const ListedBoard *found = foundByMac.value(row.mac);
+            const ListedBoard *found = foundByMac.value(mac);
             if (!found) {
                 board.expectedIp = row.ipCell();
                 board.verdict = AuditVerdict::Absent;

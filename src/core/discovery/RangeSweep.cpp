@@ -57,6 +57,7 @@ bool RangeSweep::start(const QList<AddressRange> &ranges)
     m_done = 0;
     m_running = true;
     m_clock.start();
+    Q_EMIT started();
     Q_EMIT progress(0, m_total);
     for (int i = 0; i < m_settings.inFlight && m_running; ++i)
         launchNext(0);

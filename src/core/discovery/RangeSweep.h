@@ -49,6 +49,8 @@ public:
     qint64 done() const { return m_done; }
 
 Q_SIGNALS:
+    // A sweep has begun: what the last one found is past.
+    void started();
     // A board answered FIND with IMIN: its record, from the address it was asked at.
     void boardFound(const vorlane::BoardConfig &record, const vorlane::ReplyOrigin &origin);
     // done of total addresses have answered, refused or been given up.

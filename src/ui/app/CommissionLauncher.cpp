@@ -5,6 +5,7 @@
 #include "discovery/BoardDiscovery.h"
 #include "discovery/BoardListReport.h"
 #include "discovery/NetworkAdapter.h"
+#include "discovery/RangeFindings.h"
 #include "protocol/SessionState.h"
 #include "status/Prompts.h"
 
@@ -26,7 +27,7 @@ CommissionDialog *CommissionLauncher::dialog() const
 
 bool CommissionLauncher::available() const
 {
-    return m_parts.discovery.collection().count() > 0;
+    return m_parts.discovery.collection().count() > 0 || !m_parts.rangeFindings.isEmpty();
 }
 
 void CommissionLauncher::open()
@@ -35,8 +36,10 @@ void CommissionLauncher::open()
         return;
     // Only the engine reads the replies while the window is open.
     m_parts.session.operationState.set(OperationState::Idle);
-    auto *dialog = new CommissionDialog(m_parts.link, m_parts.discovery.listedBoards(),
-                                        m_parts.prompts(), &m_parts.window);
+    auto *dialog = new CommissionDialog(
+        m_parts.link,
+        withRangeBoards(m_parts.discovery.listedBoards(), m_parts.rangeFindings.boards()),
+        m_parts.prompts(), &m_parts.window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setLocalAddresses(localAddresses(systemAdapters().adapters()));
@@ -45,7 +48,9 @@ void CommissionLauncher::open()
     if (m_settings)
         dialog->controller().setEngineSettings(*m_settings);
     dialog->controller().setJournal(&m_parts.journal.recorder(), [this](const QString &mac) {
-        return adapterText(m_parts.discovery.origin(mac));
+        const bool listed = m_parts.discovery.collection().contains(mac);
+        return adapterText(listed ? m_parts.discovery.origin(mac)
+                                  : m_parts.rangeFindings.origin(mac));
     });
     dialog->audit().setJournal(m_parts.journal.recorder().location());
     QObject::connect(dialog, &QDialog::finished, dialog, [this] { closed(); });
@@ -64,8 +69,10 @@ void CommissionLauncher::closed()
         m_parts.prompts().showInfo(*problem);
     if (const auto failure = m_parts.journal.startSync())
         m_parts.prompts().showInfo(*failure);
-    for (const BoardConfig &record : confirmed)
-        m_parts.discovery.storeConfirmed(record);
+    for (const BoardConfig &record : confirmed) {
+        if (!m_parts.discovery.storeConfirmed(record))
+            m_parts.rangeFindings.storeConfirmed(record);
+    }
     const QString edited = m_parts.session.selectedBoardKey;
     if (m_parts.session.boardSelected && confirmed.contains(edited))
         m_parts.showBoard(edited);

@@ -12,6 +12,7 @@ class QWidget;
 namespace vorlane {
 
 class BoardDiscovery;
+class RangeFindings;
 class CommissionDialog;
 class ConfigLink;
 class Prompts;
@@ -19,8 +20,9 @@ struct SessionState;
 class WindowJournal;
 
 // The main window's "Comissionar...": opens the commissioning window over a copy of the
-// listed boards and the window's bound link, keeps the operation state idle meanwhile, and
-// when it closes stores every confirmed write in the list and shows the edited board anew.
+// listed boards and those the last range search found, and the window's bound link, keeps the
+// operation state idle meanwhile, and when it closes stores every confirmed write in the list and
+// shows the edited board anew.
 class CommissionLauncher
 {
 public:
@@ -29,6 +31,8 @@ public:
         QWidget &window;
         SessionState &session;
         BoardDiscovery &discovery;
+        // The boards of the last search of address ranges, offered besides the list's.
+        RangeFindings &rangeFindings;
         ConfigLink &link;
         std::function<Prompts &()> prompts;
         // Takes a row's board into the editor, as a click on its row does.
@@ -40,7 +44,7 @@ public:
     explicit CommissionLauncher(Parts parts);
     ~CommissionLauncher();
 
-    // Whether the menu entry is offered: at least one listed board.
+    // Whether the menu entry is offered: at least one board listed or found by ranges.
     bool available() const;
     // Opens the window (modal); returns at once.
     void open();

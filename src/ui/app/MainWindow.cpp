@@ -142,7 +142,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_listMenu->addListEntry(QStringLiteral("Salvar lista..."), [this] { saveBoardList(); });
     m_journal = std::make_unique<WindowJournal>();
     m_commissioning = std::make_unique<CommissionLauncher>(
-        CommissionLauncher::Parts{*this, m_session, *m_discovery, m_link,
+        CommissionLauncher::Parts{*this, m_session, *m_discovery, m_rangeFindings, m_link,
                                   [this]() -> Prompts & { return services().prompts; },
                                   [this](const QString &key) { showBoard(key); }, *m_journal});
     m_listMenu->addListEntry(
@@ -382,6 +382,7 @@ void MainWindow::searchRange()
     if (m_commandRunning)
         return;
     RangeSearchDialog dialog(this);
+    m_rangeFindings.follow(dialog.sweep());
     if (m_rangeDialogShown)
         m_rangeDialogShown(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenAddress().isEmpty())

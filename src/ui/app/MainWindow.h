@@ -6,6 +6,7 @@
 #include "WindowServices.h"
 #include "app/WindowJournal.h"
 #include "discovery/BoardDiscovery.h"
+#include "discovery/RangeFindings.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
 
@@ -127,6 +128,8 @@ private:
     ConfigLink m_link;
     std::unique_ptr<BoardListView> m_rows;
     std::unique_ptr<BoardDiscovery> m_discovery;
+    // What the last "Procurar em faixa..." found, for "Comissionar...".
+    RangeFindings m_rangeFindings;
     std::unique_ptr<SettingsEditor> m_editor;
     std::unique_ptr<WindowServices> m_windowServices;
     std::optional<CommandServices> m_services;
