@@ -373,6 +373,7 @@ void TestCommissionPreparation::boardFoundByARange()
     QCOMPARE(origin.direct, range);
     QCOMPARE(origin.range, range);
     QCOMPARE(origin.sender, board.origin.sender);
+}
 
 void TestCommissionPreparation::currentIpNamesOneBoard_data()
 {
