@@ -2,6 +2,7 @@
 
 #include "FakeBoardRows.h"
 #include "discovery/BoardDiscovery.h"
+#include "discovery/RangeFindings.h"
 
 #include <QTest>
 
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void updateOnlyForMatchingMac();
     void storedCopiesAreIndependent();
     void floodPastTheRowLimitLeavesNothingStored();
+    void confirmedAddressMovesTheDirectLink();
 
 private:
     SessionState m_session;
@@ -244,6 +246,29 @@ void TestBoardDiscovery::floodPastTheRowLimitLeavesNothingStored()
     QCOMPARE(m_rows.keys, QStringList{real.macText()});
     QCOMPARE(m_discovery->collection().value(real.macText()).value_or(BoardConfig()), real);
     QCOMPARE(m_session.currentRecord, real);
+}
+
+// A board found over the direct link that took a new address is reached there afterwards;
+// its old address may belong to another board by then.
+void TestBoardDiscovery::confirmedAddressMovesTheDirectLink()
+{
+    const QString key = QStringLiteral("02:1A:0B:C4:00:07");
+    BoardConfig found = boardRecord(7);
+    found.setAddress(BoardConfig::Field::IP, {10, 79, 0, 5});
+    RangeFindings findings;
+    findings.add(found, ReplyOrigin{true, 0, QHostAddress(QStringLiteral("10.79.0.5")), true});
+    BoardConfig moved = found;
+    moved.setAddress(BoardConfig::Field::IP, {10, 79, 0, 50});
+    QVERIFY(findings.storeConfirmed(moved));
+    QCOMPARE(findings.origin(key).directAddress(), QHostAddress(QStringLiteral("10.79.0.50")));
+    QCOMPARE(findings.boards().constFirst().record, moved);
+
+    // A board found by broadcast has no direct address to move.
+    m_discovery->BoardRemove();
+    m_discovery->BoardAdd(found, ReplyOrigin{false, 0, QHostAddress(QStringLiteral("10.79.0.5"))});
+    m_discovery->moveDirectAddress(key, QHostAddress(QStringLiteral("10.79.0.50")));
+    QCOMPARE(m_discovery->origin(key).directAddress(), std::nullopt);
+    QCOMPARE(m_discovery->origin(key).sender, QHostAddress(QStringLiteral("10.79.0.5")));
 }
 
 QTEST_GUILESS_MAIN(TestBoardDiscovery)

@@ -87,6 +87,13 @@ bool BoardDiscovery::storeConfirmed(const BoardConfig &record)
     return true;
 }
 
+void BoardDiscovery::moveDirectAddress(const QString &key, const QHostAddress &address)
+{
+    const auto origin = m_origins.find(key);
+    if (origin != m_origins.end() && origin->direct)
+        origin->sender = address;
+}
+
 void BoardDiscovery::regroup(const QString &key, const std::optional<BoardConfig> &before,
                              const BoardConfig &after)
 {

@@ -45,6 +45,9 @@ public:
     // window), with its tooltip and warning image; the selection and the operation state
     // stay as they are. False when the board is not listed.
     bool storeConfirmed(const BoardConfig &record);
+    // A board reached over the direct link that took a new address answers there from now
+    // on. Does nothing for a board found by broadcast.
+    void moveDirectAddress(const QString &key, const QHostAddress &address);
     // Clears the list, every stored board and the board selection.
     void BoardRemove();
     // Takes row 1 into the editor as a click would, and selects it.

@@ -24,6 +24,17 @@ void RangeFindings::clear()
     m_discovery.BoardRemove();
 }
 
+bool RangeFindings::storeConfirmed(const BoardConfig &record)
+{
+    if (!m_discovery.storeConfirmed(record))
+        return false;
+    // A later request must not go to the address the board has left, which another board
+    // may take.
+    m_discovery.moveDirectAddress(record.macText(),
+                                  QHostAddress(record.addressText(BoardConfig::Field::IP)));
+    return true;
+}
+
 void RangeFindings::add(const BoardConfig &record, const ReplyOrigin &origin)
 {
     m_discovery.BoardAdd(record, origin);

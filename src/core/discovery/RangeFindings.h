@@ -27,8 +27,9 @@ public:
 
     void clear();
     void add(const BoardConfig &record, const ReplyOrigin &origin);
-    // The record a board confirmed since (the commissioning window). False when not kept.
-    bool storeConfirmed(const BoardConfig &record) { return m_discovery.storeConfirmed(record); }
+    // The record a board confirmed since (the commissioning window), and the address it now
+    // answers at. False when not kept.
+    bool storeConfirmed(const BoardConfig &record);
 
     bool isEmpty() const { return m_discovery.collection().count() == 0; }
     // In answer order.
