@@ -42,6 +42,13 @@ function(vorlane_add_lab_test)
     endif()
 endfunction()
 
+# A test that this build cannot run: it prints why and counts as skipped (ctest lists it with
+# the reason), so that nothing is left out unseen.
+function(vorlane_skipped_test name reason)
+    add_test(NAME ${name} COMMAND sh -c "echo \"SKIPPED: $1\"; exit 77" sh "${reason}")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
 # A plain QtTest executable from one source file, linked to the given libraries.
 function(vorlane_add_qtest name)
     cmake_parse_arguments(ARG "LAB" "TIMEOUT" "SOURCES;LIBS;LAB_ARGS" ${ARGN})

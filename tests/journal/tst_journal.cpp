@@ -42,6 +42,7 @@ JournalEntry writeEntry(int portBefore, int portAfter)
     return entry;
 }
 
+#ifndef Q_OS_WIN
 mode_t modeOf(const QString &path)
 {
     struct stat info
@@ -51,6 +52,7 @@ mode_t modeOf(const QString &path)
         return 07777;
     return info.st_mode & 07777;
 }
+#endif
 
 QByteArray fileBytes(const QString &path)
 {
@@ -235,6 +237,9 @@ void JournalTest::changes()
 
 void JournalTest::protectedFileInWalMode()
 {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX modes: on Windows the journal's folder gets an access list instead");
+#else
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data/vorlane"));
     const QString path = folder + QStringLiteral("/journal.sqlite");
@@ -259,6 +264,7 @@ void JournalTest::protectedFileInWalMode()
         QCOMPARE(query.value(0).toInt(), LocalJournal::SchemaVersion);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+#endif
 }
 
 void JournalTest::twoProgramsAtOnce()
