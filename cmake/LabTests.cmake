@@ -55,7 +55,11 @@ function(vorlane_add_qtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     if(ARG_LAB OR VORLANE_TEST_EMULATOR)
-        vorlane_add_lab_test(NAME ${name} COMMAND ${VORLANE_TEST_EMULATOR} $<TARGET_FILE:${name}>
+        # Under Wine the report goes through a file (see tools/windows/wine-run.in).
+        if(VORLANE_TEST_EMULATOR)
+            set(emulator ${VORLANE_TEST_EMULATOR} --qtest)
+        endif()
+        vorlane_add_lab_test(NAME ${name} COMMAND ${emulator} $<TARGET_FILE:${name}>
             LAB_ARGS ${ARG_LAB_ARGS} TIMEOUT ${ARG_TIMEOUT})
     else()
         add_test(NAME ${name} COMMAND ${name})
