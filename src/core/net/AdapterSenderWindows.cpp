@@ -29,6 +29,9 @@ qint64 AdapterSender::send(const QByteArray &message, const QHostAddress &addres
 {
     if (interfaceIndex <= 0)
         return m_bound.writeDatagram(message, address, port);
+    // As on Linux: no broadcast while the socket that hears the replies is not bound.
+    if (m_bound.state() != QAbstractSocket::BoundState)
+        return -1;
     const QHostAddress source = firstIpv4(interfaceIndex);
     if (source.isNull())
         return -1;
