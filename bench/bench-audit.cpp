@@ -75,7 +75,7 @@ QHash<QString, BoardConfig> searchBoards()
     ConfigLink link(session);
     if (!link.bindUdp())
         return found;
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     QObject::connect(&link, &ConfigLink::searchReply, &link,
                      [&](const BoardConfig &record, const ReplyOrigin &) {
                          found.insert(record.macText(), record);

@@ -104,7 +104,7 @@ double runEngineWith(int count, const QString &firmware, const QStringList &simO
     if (!link.bindUdp())
         return -1;
     QHash<QString, CommissionJob> found;
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     QObject::connect(&link, &ConfigLink::searchReply, &link,
                      [&](const BoardConfig &record, const ReplyOrigin &origin) {
                          CommissionJob job;
@@ -114,7 +114,7 @@ double runEngineWith(int count, const QString &firmware, const QStringList &simO
                      });
     link.broadcast(findRequest());
     waitMs(1500);
-    session.operationState = Idle;
+    session.operationState = OperationState::Idle;
     QObject::disconnect(&link, &ConfigLink::searchReply, nullptr, nullptr);
     QList<CommissionJob> jobs;
     for (int i = 0; i < count; ++i) {

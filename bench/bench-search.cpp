@@ -223,7 +223,7 @@ int main(int argc, char *argv[])
                 marks.push_back(sim->lines().size());
             const qint64 dropsBefore = udpReceiveBufferErrors();
             const qint64 heapBefore = heapInUse();
-            session.operationState = Searching;
+            session.operationState = OperationState::Searching;
             const qint64 findUs = nowUs();
             const QByteArray find = findRequest();
             if (sendThroughEach(adapters, [&](int index) { return link.broadcast(find, index); }) ==
@@ -235,7 +235,7 @@ int main(int argc, char *argv[])
             if (completeUs == 0)
                 loop.exec();
             const qint64 endUs = completeUs != 0 ? completeUs : nowUs();
-            session.operationState = Idle;
+            session.operationState = OperationState::Idle;
             // What the search holds: the collection, then with the list's report made as
             // the window and vorlane search make it.
             const qint64 collected = heapInUse() - heapBefore;

@@ -70,7 +70,7 @@ struct Watcher
     {
         if (!link.bindUdp(ConfigLink::ToolUdpPortDefault, QAbstractSocket::DontShareAddress))
             return false;
-        session.operationState.set(Idle);
+        session.operationState.set(OperationState::Idle);
         return true;
     }
 };

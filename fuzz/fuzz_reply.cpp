@@ -26,18 +26,21 @@ void checkReply(QByteArrayView input)
 {
     for (const Transport transport : {Transport::Udp, Transport::Direct}) {
         for (std::int32_t state = -1; state <= 6; ++state) {
-            const RecognizedReply reply = recognizeReply(input, transport, state);
+            const RecognizedReply reply =
+                recognizeReply(input, transport, static_cast<OperationState>(state));
             if (reply.action == RecognizedReply::Action::Discard)
                 continue;
             check(input.size() >= MessageSize);
             check(reply.record.toBytes() == input.sliced(TagSize, BoardConfig::Size));
             const QByteArrayView tag = input.first(TagSize);
             if (reply.action == RecognizedReply::Action::BoardAdd) {
-                check(tag == QByteArrayView(Tag::IMIN, TagSize) && state == Searching);
+                check(tag == QByteArrayView(Tag::IMIN, TagSize) &&
+                      state == OperationState::Searching);
                 const std::uint8_t gate = reply.record.byte(BoardConfig::UdpGateByte);
                 check(transport == Transport::Direct || gate == 0 || gate > 9);
             } else {
-                check(tag == QByteArrayView(Tag::SETC, TagSize) && state == Writing);
+                check(tag == QByteArrayView(Tag::SETC, TagSize) &&
+                      state == OperationState::Writing);
             }
         }
     }

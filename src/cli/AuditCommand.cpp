@@ -73,10 +73,10 @@ int AuditCommand::run(const QCommandLineParser &parser)
     std::optional<CommissionPlan> plan;
     if (!positional.isEmpty()) {
         const PlanReading reading = readPlan(positional.constFirst());
-        for (const QString &warning : reading.warnings)
-            Console::err(QStringLiteral("vorlane %1: %2\n").arg(name(), warning));
+        for (const PlanProblem &warning : reading.warnings)
+            Console::err(QStringLiteral("vorlane %1: %2\n").arg(name(), warning.message()));
         if (!reading.plan)
-            return fail(BadUsage, reading.errors.join(QLatin1Char('\n')));
+            return fail(BadUsage, messages(reading.errors).join(QLatin1Char('\n')));
         plan = reading.plan;
     }
     // Without a plan the journal says what to expect; with one, only for boards outside it.
@@ -102,7 +102,7 @@ int AuditCommand::run(const QCommandLineParser &parser)
     input.found = link.discovery().listedBoards();
     const PlantAudit audit = auditPlant(input);
     if (!audit.errors.isEmpty())
-        return fail(BadUsage, audit.errors.join(QLatin1Char('\n')));
+        return fail(BadUsage, messages(audit.errors).join(QLatin1Char('\n')));
     int status = audit.conforming() ? Success : NotConforming;
 
     if (parser.isSet(csvOption())) {

@@ -51,12 +51,12 @@ BoardLink::Search BoardLink::search(const std::optional<QString> &directAddress,
         wait.endWhen(&m_link, &ConfigLink::directRequestWasSent, over);
         wait.endWhen(&m_link.directSocket(), &QAbstractSocket::stateChanged, over);
         wait.run(waitMs);
-        m_session.operationState.set(Idle); // the Close button
+        m_session.operationState.set(OperationState::Idle); // the Close button
     });
     if (result.sent)
         result.boards = boards();
     else
-        m_session.operationState.set(Idle);
+        m_session.operationState.set(OperationState::Idle);
     return result;
 }
 
@@ -103,18 +103,18 @@ BoardLink::searchRanges(const QList<AddressRange> &ranges, const RangeSweep::Set
             late.run(int(left));
         }
         sweep.stop();
-        m_session.operationState.set(Idle); // the Close button
+        m_session.operationState.set(OperationState::Idle); // the Close button
     };
     if (broadcast) {
         SearchBoards(m_session, m_discovery, m_link, RequestRoute{}, collect);
         // No adapter carried the broadcast: the ranges are searched all the same.
-        if (m_session.operationState != Idle) {
+        if (m_session.operationState != OperationState::Idle) {
             broadcast = false;
             collect();
         }
     } else {
         m_discovery.BoardRemove();
-        m_session.operationState.set(Searching);
+        m_session.operationState.set(OperationState::Searching);
         collect();
     }
     if (result.sent)

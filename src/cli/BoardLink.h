@@ -15,11 +15,16 @@ namespace vorlane::cli {
 inline constexpr int DefaultWaitMs = 1000;
 
 // Where a command searches (the direct link's address, or every adapter by broadcast) and
-// how long it waits for the replies (--direct, --wait).
+// how long it waits for the replies (--direct, --wait); or the address ranges swept over the
+// direct link, with the broadcast as well or not (--range, --site, --broadcast,
+// --connections, --connect-timeout).
 struct SearchOptions
 {
     std::optional<QString> direct;
     int waitMs = DefaultWaitMs;
+    QList<AddressRange> ranges; // empty: no range was asked for
+    bool broadcast = false;     // with ranges: a broadcast search as well
+    RangeSweep::Settings sweep;
 };
 
 // The command's side of the configuration protocol: the session values, the board

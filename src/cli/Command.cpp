@@ -2,6 +2,7 @@
 
 #include "CliJournal.h"
 #include "Console.h"
+#include "SweepProgress.h"
 #include "commission/CommissionOutcome.h"
 #include "config/RecordFields.h"
 #include "config/SettingAssignment.h"
@@ -186,12 +187,21 @@ std::optional<SearchOptions> Command::searchOptions(const QCommandLineParser &pa
     const auto wait = waitMs(parser);
     if (!direct || !wait)
         return std::nullopt;
-    return SearchOptions{*direct, *wait};
+    SearchOptions options;
+    options.direct = *direct;
+    options.waitMs = *wait;
+    return options;
 }
 
-std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLineParser &parser)
+std::optional<SearchOptions> Command::searchOptionsWithRanges(const QCommandLineParser &parser)
 {
-    RangeOptions options;
+    const auto options = searchOptions(parser);
+    return options ? withRanges(parser, *options) : std::nullopt;
+}
+
+std::optional<SearchOptions> Command::withRanges(const QCommandLineParser &parser,
+                                                 SearchOptions options)
+{
     bool ok = true;
     QString refusal;
     for (const QString &text : parser.values(CommandOptions::range())) {
@@ -256,7 +266,7 @@ std::optional<Command::RangeOptions> Command::rangeOptions(const QCommandLinePar
             }
         }
     }
-    if (ok && !options.ranges.isEmpty() && parser.isSet(CommandOptions::direct())) {
+    if (ok && !options.ranges.isEmpty() && options.direct) {
         ok = false;
         fail(BadUsage, QStringLiteral("--direct não se combina com --range nem com --site"));
     }
@@ -289,11 +299,20 @@ std::optional<BoardLink::Search> Command::searchBoards(BoardLink &link,
                                                        const SearchOptions &options, int &status,
                                                        const BoardLink::Enough &enough)
 {
-    if (!link.open()) {
+    // A search of ranges alone needs no UDP port: it runs beside the window.
+    if ((options.ranges.isEmpty() || options.broadcast) && !link.open()) {
         status = portBusy();
         return std::nullopt;
     }
-    BoardLink::Search search = link.search(options.direct, options.waitMs, enough);
+    BoardLink::Search search;
+    if (options.ranges.isEmpty()) {
+        search = link.search(options.direct, options.waitMs, enough);
+    } else {
+        SweepProgress progress;
+        search = link.searchRanges(
+            options.ranges, options.sweep, options.broadcast, options.waitMs,
+            [&](qint64 done, qint64 total) { progress.update(done, total); }, enough);
+    }
     if (!search.sent) {
         status = fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
         return std::nullopt;
@@ -336,6 +355,12 @@ std::optional<BoardConfig> Command::locateBoardToChange(BoardLink &link,
         status = refused;
         return std::nullopt;
     }
+    if (link.discovery().origin(board->macText()).range) {
+        if (const int refused = sharedIp(link, *board)) {
+            status = refused;
+            return std::nullopt;
+        }
+    }
     if (everyBoard)
         *everyBoard = all;
     return board;
@@ -348,6 +373,16 @@ int Command::sharedMac(BoardLink &link, const BoardConfig &board)
     if (boards < 2)
         return Success;
     return fail(BoardNotFound, CommissionOutcome::sharedMac(mac, boards).text());
+}
+
+int Command::sharedIp(BoardLink &link, const BoardConfig &board)
+{
+    const qsizetype boards = link.discovery().boardsReportingIp(board);
+    if (boards < 2)
+        return Success;
+    return fail(
+        BoardNotFound,
+        CommissionOutcome::sharedIp(board.addressText(BoardConfig::Field::IP), boards).text());
 }
 
 int Command::refuseTakenAddress(const BoardConfig &sent, const BoardConfig &board,

@@ -77,24 +77,22 @@ protected:
     // --direct and --wait, both checked (each failure reported, BadUsage).
     std::optional<SearchOptions> searchOptions(const QCommandLineParser &parser);
 
-    // --range, --site, --broadcast, --connections and --connect-timeout: a search of address
-    // ranges over the direct link.
-    struct RangeOptions
-    {
-        QList<AddressRange> ranges; // empty: no range was asked for
-        bool broadcast = false;     // a broadcast search as well
-        RangeSweep::Settings sweep;
-    };
-    // The ranges typed and those of the sites named, each checked, and the sweep's settings;
+    // searchOptions, then --range, --site, --broadcast, --connections and --connect-timeout:
+    // the ranges typed and those of the sites named, each checked, and the sweep's settings;
     // every refusal reported (BadUsage), the first of each option.
-    std::optional<RangeOptions> rangeOptions(const QCommandLineParser &parser);
+    std::optional<SearchOptions> searchOptionsWithRanges(const QCommandLineParser &parser);
+    // The same ranges and settings added to options, for a command without --direct.
+    std::optional<SearchOptions> withRanges(const QCommandLineParser &parser,
+                                            SearchOptions options);
     // One BOARD argument, or notABoard reported.
     std::optional<BoardSelector> parseBoard(const QString &text);
 
     // The search that every command that finds boards runs: binds port 5001 alone, sends FIND
     // (by broadcast through every adapter, or over the direct link) and collects the replies
-    // for the wait, or until enough() holds. nullopt after reporting why nothing was searched
-    // (the port is held, the request did not go out), with status set.
+    // for the wait, or until enough() holds. With ranges, the sweep of them instead, its
+    // progress on a terminal, and port 5001 only for the broadcast with them. nullopt after
+    // reporting why nothing was searched (the port is held, the request did not go out), with
+    // status set.
     std::optional<BoardLink::Search> searchBoards(BoardLink &link, const SearchOptions &options,
                                                   int &status,
                                                   const BoardLink::Enough &enough = {});
@@ -106,13 +104,18 @@ protected:
                                            QList<BoardConfig> *everyBoard = nullptr);
     // locateBoard for a command that sends the board a record or a stream: the search waits
     // the whole time, so that every board that answers with the MAC is known, and a MAC
-    // that more than one board answers with is refused (sharedMac) before anything is sent.
+    // that more than one board answers with is refused (sharedMac) before anything is sent;
+    // so is a board found by a range whose IP another board reports (sharedIp), since its
+    // requests go to an address.
     std::optional<BoardConfig> locateBoardToChange(BoardLink &link, const BoardSelector &selector,
                                                    const SearchOptions &options, int &status,
                                                    QList<BoardConfig> *everyBoard = nullptr);
     // More than one board answered with this board's MAC: reported, BoardNotFound. Success
     // when it is the only one.
     int sharedMac(BoardLink &link, const BoardConfig &board);
+    // Another board found reports this board's IP: reported, BoardNotFound. Success when it
+    // is the only one.
+    int sharedIp(BoardLink &link, const BoardConfig &board);
     // The same after parsing the BOARD text, --direct and --wait, in that order.
     std::optional<BoardConfig> locateBoard(BoardLink &link, const QString &board,
                                            const QCommandLineParser &parser, int &status);

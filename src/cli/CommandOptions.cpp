@@ -132,4 +132,14 @@ QCommandLineOption connectTimeout()
         QStringLiteral("MS"));
 }
 
+QString rangeChangeText()
+{
+    return QStringLiteral(
+        "Com --range ou --site, procura nas faixas (as opções de search); a um Vorlane\n"
+        "encontrado numa faixa, SETT e FIRS vão pela ligação direta (porta TCP 1461) ao\n"
+        "endereço em que ele respondeu, e a verificação é um FIND pela mesma ligação; nada\n"
+        "é enviado por broadcast para ele. Um Vorlane assim cujo IP outro Vorlane também\n"
+        "informa é recusado com 3 antes de qualquer envio.");
+}
+
 } // namespace vorlane::cli::CommandOptions

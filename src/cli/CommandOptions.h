@@ -32,6 +32,8 @@ QCommandLineOption site();
 QCommandLineOption broadcast();
 QCommandLineOption connections();
 QCommandLineOption connectTimeout();
+// The paragraph of --help on what a command that changes boards does with one found by a range.
+QString rangeChangeText();
 
 } // namespace CommandOptions
 

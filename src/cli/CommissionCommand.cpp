@@ -7,6 +7,7 @@
 #include "commission/PlanReader.h"
 #include "config/FileTrust.h"
 #include "discovery/NetworkAdapter.h"
+#include "status/Outcome.h"
 
 #include <QJsonArray>
 
@@ -71,30 +72,43 @@ void CommissionCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(CommandOptions::json());
     parser.addOption(CommandOptions::wait());
     parser.addOption(rebootWaitOption());
+    CommandOptions::addRangeOptions(parser);
 }
 
 QString CommissionCommand::description() const
 {
     return QStringLiteral(
-        "Lê o plano (MAC; Tag e Local; campos como --set; Template, Firmware e\n"
-        "FirmwareVersion), procura durante todo o --wait e prepara cada linha como\n"
-        "vorlane write prepara uma gravação: a configuração informada, o Template por cima\n"
-        "(o Vorlane guarda MAC, versão e IP) e as células da linha como --set. Uma célula\n"
-        "vazia mantém o valor. Se alguma linha falha, nada é enviado (status 2) e cada\n"
-        "linha com problema é listada como ARQUIVO:LINHA:COLUNA (a coluna pelo seu nome).\n"
-        "Um IP repetido no plano, ou já informado por outro Vorlane encontrado ou por este\n"
-        "computador, recusa o plano, salvo com --allow-duplicate-ip.\n"
-        "--dry-run mostra, por Vorlane, cada campo que mudaria (campo: antes → depois; uma\n"
-        "senha como \"(alterada)\") e os avisos, e não envia nada além da procura.\n"
-        "Resultados por Vorlane (status de saída): \"Concluído\" e \"Sem alterações\" 0;\n"
-        "\"Não encontrado\", \"IP <ip> informado por <n> Vorlanes\" e \"MAC <mac> informado\n"
-        "por <n> Vorlanes\" (mais de um Vorlane responde com esse MAC: nada é enviado a ele) 3;\n"
-        "Vorlane inalcançável 4;\n"
-        "\"Sem confirmação\", \"Confirmou, mas informa outra configuração: <campos>\" e\n"
-        "\"Não respondeu após a gravação\" 5; \"Falha ao carregar firmware\", \"Não voltou\n"
-        "em <s> s após o firmware\" e \"Versão <v> após o firmware, esperada <w>\" 6.\n"
-        "Sai com 0 quando todos estão concluídos ou sem alterações, senão com o maior\n"
-        "status de um Vorlane; 2 num plano inválido.");
+               "Lê o plano (MAC; Tag e Local; campos como --set; Template, Firmware e\n"
+               "FirmwareVersion), procura durante todo o --wait e prepara cada linha como\n"
+               "vorlane write prepara uma gravação: a configuração informada, o Template por cima\n"
+               "(o Vorlane guarda MAC, versão e IP) e as células da linha como --set. Uma célula\n"
+               "vazia mantém o valor. Se alguma linha falha, nada é enviado (status 2) e cada\n"
+               "linha com problema é listada como ARQUIVO:LINHA:COLUNA (a coluna pelo seu nome).\n"
+               "Um IP repetido no plano, ou já informado por outro Vorlane encontrado ou por este\n"
+               "computador, recusa o plano, salvo com --allow-duplicate-ip.\n"
+               "--dry-run mostra, por Vorlane, cada campo que mudaria (campo: antes → depois; uma\n"
+               "senha como \"(alterada)\") e os avisos, e não envia nada além da procura.\n"
+               "Resultados por Vorlane (status de saída): \"%1\" e \"%2\" 0;\n"
+               "\"%3\", \"%4\" e \"MAC <mac> informado\n"
+               "por <n> Vorlanes\" (mais de um Vorlane responde com esse MAC: nada é enviado a "
+               "ele) 3;\n"
+               "Vorlane inalcançável 4;\n"
+               "\"%5\", \"%6\" e\n"
+               "\"%7\" 5; \"%8\", \"Não voltou\n"
+               "em <s> s após o firmware\" e \"%9\" 6.\n"
+               "Sai com 0 quando todos estão concluídos ou sem alterações, senão com o maior\n"
+               "status de um Vorlane; 2 num plano inválido.\n\n")
+               .arg(Outcomes::text(Outcome::Done), Outcomes::text(Outcome::Unchanged),
+                    Outcomes::text(Outcome::NotFound),
+                    Outcomes::text(Outcome::SharedIp,
+                                   {QStringLiteral("<ip>"), QStringLiteral("<n>")}),
+                    Outcomes::text(Outcome::NoConfirmation),
+                    Outcomes::text(Outcome::OtherConfiguration, {QStringLiteral("<campos>")}),
+                    Outcomes::text(Outcome::SilentAfterWrite),
+                    Outcomes::text(Outcome::UploadFailed),
+                    Outcomes::text(Outcome::WrongVersion,
+                                   {QStringLiteral("<v>"), QStringLiteral("<w>")})) +
+           CommandOptions::rangeChangeText();
 }
 
 int CommissionCommand::run(const QCommandLineParser &parser)
@@ -112,6 +126,11 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const auto first = ipFrom(parser);
     const auto wait = waitMs(parser);
     if (!first || !wait)
+        return BadUsage;
+    SearchOptions search;
+    search.waitMs = *wait;
+    const auto options = withRanges(parser, search);
+    if (!options)
         return BadUsage;
     int rebootWait = DefaultRebootWaitSeconds;
     if (parser.isSet(rebootWaitOption())) {
@@ -131,10 +150,10 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const QStringList journalWarnings = journal() && journal()->recorder().enabled()
                                             ? FileTrust::warnings(journal()->location().path)
                                             : QStringList();
-    for (const QString &warning : reading.warnings + journalWarnings)
+    for (const QString &warning : messages(reading.warnings) + journalWarnings)
         Console::err(QStringLiteral("vorlane %1: %2\n").arg(name(), warning));
     if (!reading.plan)
-        return fail(BadUsage, reading.errors.join(QLatin1Char('\n')));
+        return fail(BadUsage, messages(reading.errors).join(QLatin1Char('\n')));
     const CommissionPlan &plan = *reading.plan;
     const auto secretSettings = readSecrets(secrets);
     if (!secretSettings)
@@ -142,7 +161,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     int searched = Success;
-    if (!searchBoards(link, {std::nullopt, *wait}, searched))
+    if (!searchBoards(link, *options, searched))
         return searched;
 
     PreparationInput input;
@@ -153,7 +172,7 @@ int CommissionCommand::run(const QCommandLineParser &parser)
     const CommissionPreparation prepared = prepareCommission(plan, input);
     if (!prepared.errors.isEmpty())
         return fail(BadUsage, QStringLiteral("nada foi enviado:\n") +
-                                  prepared.errors.join(QLatin1Char('\n')));
+                                  messages(prepared.errors).join(QLatin1Char('\n')));
     QStringList warnings;
     QStringList clashes;
     for (const PlanWarning &warning : prepared.warnings) {

@@ -13,7 +13,8 @@ public:
     {
         return QStringLiteral("commission PLAN [--dry-run] [--ip-from A.B.C.D] "
                               "[--secret FIELD ...] [--allow-duplicate-ip] [--report FILE] "
-                              "[--json] [--wait MS] [--reboot-wait S]");
+                              "[--json] [--wait MS] [--reboot-wait S] [--range FAIXA... | "
+                              "--site NOME...]");
     }
     QString summary() const override
     {

@@ -94,7 +94,7 @@ int runCommission(const CommissionRunRequest &request)
     engine.setObserver(&results);
 
     // Only the engine reads the replies while it runs.
-    request.link->session().operationState.set(Idle);
+    request.link->session().operationState.set(OperationState::Idle);
     EventWait over;
     QObject::connect(&engine, &CommissionEngine::finished, &over, &EventWait::end);
     // Ctrl-C acts as the window's "Parar": the report and the journal are still written.

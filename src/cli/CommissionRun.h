@@ -3,7 +3,7 @@
 #include "BoardLink.h"
 #include "commission/CommissionJob.h"
 #include "commission/CommissionPreparation.h"
-#include "commission/RecordChanges.h"
+#include "config/RecordChanges.h"
 
 #include <QList>
 #include <QString>

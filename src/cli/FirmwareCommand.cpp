@@ -28,6 +28,9 @@ struct BoardUpload
     std::unique_ptr<ConfigLink> link;
     std::unique_ptr<ConsoleServices> services;
     std::unique_ptr<UploadFirmware> command;
+    // Where the direct link reaches it: the IP it reports, the --direct address, or for a board
+    // found by a range the address it answered at.
+    QString address;
     int status = Success;
     QString outcome;
     std::optional<QUuid> entry; // once journaled
@@ -69,22 +72,28 @@ void FirmwareCommand::addOptions(QCommandLineParser &parser)
                                                 "(um ou mais)."),
                                  QStringLiteral("BOARD..."));
     CommandOptions::addSearchOptions(parser);
+    CommandOptions::addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
 QString FirmwareCommand::description() const
 {
     return QStringLiteral(
-        "Procura os Vorlanes e envia FILE a cada um, como \"Firmware\" da janela: o eco\n"
-        "ICMP, o pedido FIRS com a configuração que o Vorlane informou e o envio pela porta\n"
-        "TCP 1470 vão para o IP que o Vorlane informou (ou, com --direct, que só vale para um\n"
-        "Vorlane, para esse endereço); o comprimento, os blocos de 1024 bytes e as pausas são\n"
-        "os da janela. Vários Vorlanes recebem ao mesmo tempo. Num terminal, uma barra de\n"
-        "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com o\n"
-        "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
-        "6 quando o envio falhou. Recusa (com 3, antes de enviar a qualquer Vorlane) um\n"
-        "Vorlane cujo IP outro Vorlane também informa, ou cujo MAC mais de um Vorlane\n"
-        "informa; para o saber, espera as respostas durante todo o --wait.");
+               "Procura os Vorlanes e envia FILE a cada um, como \"Firmware\" da janela: o eco\n"
+               "ICMP, o pedido FIRS com a configuração que o Vorlane informou e o envio pela "
+               "porta\n"
+               "TCP 1470 vão para o IP que o Vorlane informou (ou, com --direct, que só vale para "
+               "um\n"
+               "Vorlane, para esse endereço); o comprimento, os blocos de 1024 bytes e as pausas "
+               "são\n"
+               "os da janela. Vários Vorlanes recebem ao mesmo tempo. Num terminal, uma barra de\n"
+               "progresso por Vorlane; fora dele, uma linha por Vorlane com o resultado. Sai com "
+               "o\n"
+               "maior status entre os Vorlanes: 4 quando uma verificação falhou (eco, endereço),\n"
+               "6 quando o envio falhou. Recusa (com 3, antes de enviar a qualquer Vorlane) um\n"
+               "Vorlane cujo IP outro Vorlane também informa, ou cujo MAC mais de um Vorlane\n"
+               "informa; para o saber, espera as respostas durante todo o --wait.\n\n") +
+           CommandOptions::rangeChangeText();
 }
 
 int FirmwareCommand::run(const QCommandLineParser &parser)
@@ -107,7 +116,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
             return BadUsage;
         selectors.append(*selector);
     }
-    const auto options = searchOptions(parser);
+    const auto options = searchOptionsWithRanges(parser);
     if (!options)
         return BadUsage;
     const std::optional<QString> &direct = options->direct;
@@ -134,13 +143,14 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
             continue;
         if (const int refused = sharedMac(link, *lookup.board))
             return refused;
-        if (const qsizetype sharing = link.discovery().boardsReportingIp(*lookup.board);
-            sharing > 1)
-            return fail(BoardNotFound, QStringLiteral("IP %1 informado por %2 Vorlanes")
-                                           .arg(lookup.board->addressText(BoardConfig::Field::IP))
-                                           .arg(sharing));
+        if (const int refused = sharedIp(link, *lookup.board))
+            return refused;
         auto upload = std::make_unique<BoardUpload>();
         upload->board = *lookup.board;
+        const BoardOrigin origin = link.discovery().origin(lookup.board->macText());
+        upload->address = origin.range
+                              ? origin.sender.toString()
+                              : direct.value_or(lookup.board->addressText(BoardConfig::Field::IP));
         uploads.push_back(std::move(upload));
     }
 
@@ -178,7 +188,6 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
     int running = 0;
     for (std::size_t i = 0; i < uploads.size(); ++i) {
         BoardUpload &u = *uploads[i];
-        const QString ip = u.board.addressText(BoardConfig::Field::IP);
         // The board's own stored record goes with its FIRS.
         u.session.currentRecord = u.board;
         u.session.selectedBoardKey = u.board.macText();
@@ -193,6 +202,11 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 BoardUpload &done = *uploads[i];
                 done.status = statusOf(done.command->result());
                 done.outcome = done.command->outcomeText();
+                // The journal words an upload without an outcome as the window does.
+                const JournalOutcome journaled =
+                    done.outcome.isEmpty()
+                        ? JournalOutcome::of(Outcome::UploadFailed)
+                        : JournalOutcome{done.outcome, false, {}, done.command->outcome()};
                 if (done.outcome.isEmpty())
                     done.outcome = done.services->messages().join(QLatin1Char('\n'));
                 done.outcome.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -200,7 +214,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
                 if (journal())
                     journal()->finish(name(), done.entry,
                                       done.command->result() != UploadFirmware::Result::Stopped,
-                                      {done.outcome, false, {}});
+                                      journaled);
                 progress.finish(static_cast<qsizetype>(i), oneLine(done.outcome),
                                 done.status == Success);
                 if (--running == 0)
@@ -208,7 +222,7 @@ int FirmwareCommand::run(const QCommandLineParser &parser)
             },
             Qt::QueuedConnection);
         u.command->setImage(image);
-        u.command->start({true, direct.value_or(ip), ip, {}});
+        u.command->start({true, u.address, u.board.addressText(BoardConfig::Field::IP), {}});
     }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &allDone, [&] {

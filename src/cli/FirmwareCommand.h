@@ -11,7 +11,8 @@ public:
     QString name() const override { return QStringLiteral("firmware"); }
     QString synopsis() const override
     {
-        return QStringLiteral("firmware FILE BOARD... [--direct IP] [--wait MS] [--json]");
+        return QStringLiteral("firmware FILE BOARD... [--direct IP | --range FAIXA... | "
+                              "--site NOME...] [--wait MS] [--json]");
     }
     QString summary() const override
     {

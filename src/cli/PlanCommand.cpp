@@ -62,7 +62,9 @@ int PlanCommand::run(const QCommandLineParser &parser)
 
     BoardLink link;
     int status = Success;
-    const auto search = searchBoards(link, {std::nullopt, *wait}, status);
+    SearchOptions options;
+    options.waitMs = *wait;
+    const auto search = searchBoards(link, options, status);
     if (!search)
         return status;
     if (search->boards.isEmpty())

@@ -1,11 +1,10 @@
 #include "RestoreCommand.h"
 
 #include "Console.h"
-#include "commission/RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "config/RecordFields.h"
 #include "journal/JournalAccess.h"
 #include "journal/JournalRecorder.h"
-#include "status/StatusTexts.h"
 
 #include <QJsonArray>
 
@@ -19,20 +18,6 @@ QCommandLineOption entryOption()
                                              "mostra); sem ela, a última entrada concluída que "
                                              "mudou o Vorlane."),
                               QStringLiteral("ID"));
-}
-
-// The latest finished entry that changed the board's record: one that the board confirmed
-// (a write that it did not confirm left its record as it was).
-std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries)
-{
-    const QString unconfirmed = StatusText::outcome(StatusOutcome::WriteFailed);
-    for (const JournalEntry &entry : entries) {
-        if (entry.finished && entry.operation != JournalEntry::Firmware &&
-            entry.outcome != unconfirmed && !entry.recordBefore.isEmpty() &&
-            !entry.changes().isEmpty())
-            return entry;
-    }
-    return std::nullopt;
 }
 
 // A password that the entry's record needs and the board no longer has: the journal keeps
@@ -57,24 +42,29 @@ void RestoreCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(CommandOptions::allowDuplicateIp());
     parser.addOption(CommandOptions::secret());
     CommandOptions::addSearchOptions(parser);
+    CommandOptions::addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
 QString RestoreCommand::description() const
 {
     return QStringLiteral(
-        "Grava de volta no Vorlane a configuração que ele informava antes da entrada do\n"
-        "diário (por padrão, a última entrada concluída que o mudou), como write --from\n"
-        "--identity file gravaria: o IP também, as senhas atuais do Vorlane. Só tem sucesso\n"
-        "com a confirmação SETC e uma procura em que o Vorlane informa o que recebeu\n"
-        "(Connect e, com DHCP ou PPPoE, o endereço à parte). A restauração entra no diário.\n"
-        "Uma entrada de firmware não se restaura (status 2). Sai com 8 quando o diário não\n"
-        "pode ser lido; com --dry-run, só mostra os campos que mudariam. Um MAC que mais\n"
-        "de um Vorlane informa é recusado com 3 antes do SETT (a procura espera o --wait\n"
-        "inteiro).\n"
-        "O diário não guarda senhas: para voltar a uma senha que o Vorlane já não tem (uma\n"
-        "senha TCP desligada depois), --secret TCPPass ou --secret PPPoEPass a lê da entrada\n"
-        "padrão, como em write.");
+               "Grava de volta no Vorlane a configuração que ele informava antes da entrada do\n"
+               "diário (por padrão, a última entrada concluída que o mudou), como write --from\n"
+               "--identity file gravaria: o IP também, as senhas atuais do Vorlane. Só tem "
+               "sucesso\n"
+               "com a confirmação SETC e uma procura em que o Vorlane informa o que recebeu\n"
+               "(Connect e, com DHCP ou PPPoE, o endereço à parte). A restauração entra no "
+               "diário.\n"
+               "Uma entrada de firmware não se restaura (status 2). Sai com 8 quando o diário não\n"
+               "pode ser lido; com --dry-run, só mostra os campos que mudariam. Um MAC que mais\n"
+               "de um Vorlane informa é recusado com 3 antes do SETT (a procura espera o --wait\n"
+               "inteiro).\n"
+               "O diário não guarda senhas: para voltar a uma senha que o Vorlane já não tem (uma\n"
+               "senha TCP desligada depois), --secret TCPPass ou --secret PPPoEPass a lê da "
+               "entrada\n"
+               "padrão, como em write.\n\n") +
+           CommandOptions::rangeChangeText();
 }
 
 int RestoreCommand::run(const QCommandLineParser &parser)
@@ -97,7 +87,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
     QStringList named;
     if (!checkSecretNames(secrets, named))
         return BadUsage;
-    const auto options = searchOptions(parser);
+    const auto options = searchOptionsWithRanges(parser);
     if (!options)
         return BadUsage;
     // The passwords last, once the rest of the command line is known to be good.
@@ -190,7 +180,7 @@ int RestoreCommand::run(const QCommandLineParser &parser)
         for (const FieldChange &change : changes)
             text += QStringLiteral("    ") + Console::boardText(change.text()) + QLatin1Char('\n');
         if (changes.isEmpty())
-            text += QStringLiteral("    Sem alterações\n");
+            text += QStringLiteral("    ") + Outcomes::text(Outcome::Unchanged) + QLatin1Char('\n');
         Console::out(text);
         return Success;
     }

@@ -14,7 +14,8 @@ public:
     QString synopsis() const override
     {
         return QStringLiteral("restore BOARD [--entry ID] [--dry-run] [--allow-duplicate-ip] "
-                              "[--secret FIELD] [--direct IP] [--wait MS] [--json]");
+                              "[--secret FIELD] [--direct IP | --range FAIXA... | --site NOME...] "
+                              "[--wait MS] [--json]");
     }
     QString summary() const override
     {

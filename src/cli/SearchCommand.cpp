@@ -2,8 +2,8 @@
 
 #include "Console.h"
 #include "config/RecordFields.h"
+#include "status/Outcome.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace vorlane::cli {
@@ -36,36 +36,6 @@ QJsonValue adapterJson(const BoardOrigin &origin)
                        {QStringLiteral("address"), address->ip.toString()}};
 }
 
-// One line on a terminal's standard error, redrawn in place at most ten times a second.
-class SweepProgress
-{
-public:
-    SweepProgress()
-        : m_shown(Console::errorIsTerminal())
-    {
-        m_clock.start();
-    }
-    ~SweepProgress()
-    {
-        if (m_drawn)
-            Console::errorTerminalControl(QStringLiteral("\r\x1b[K"));
-    }
-    void update(qint64 done, qint64 total)
-    {
-        if (!m_shown || (done < total && m_drawn && m_clock.elapsed() < 100))
-            return;
-        m_clock.restart();
-        m_drawn = true;
-        Console::errorTerminalControl(
-            QStringLiteral("\rProcura em faixa: %1 de %2 endereços\x1b[K").arg(done).arg(total));
-    }
-
-private:
-    bool m_shown;
-    bool m_drawn = false;
-    QElapsedTimer m_clock;
-};
-
 } // namespace
 
 void SearchCommand::addOptions(QCommandLineParser &parser)
@@ -77,15 +47,17 @@ void SearchCommand::addOptions(QCommandLineParser &parser)
 
 QString SearchCommand::description() const
 {
-    return QStringLiteral(
+    const QString text = QStringLiteral(
         "Envia FIND por broadcast por cada adaptador de rede (ou pela ligação direta com\n"
         "--direct) e lista os Vorlanes que respondem, na ordem das respostas, com o adaptador\n"
         "em que cada um respondeu e, nas linhas abaixo dele, os seus avisos. Na saída de erro,\n"
-        "quantos responderam (\"Procura completa: 4 Vorlanes\"). Sai com 3 quando nenhum\n"
+        "quantos responderam (\"%1: 4 Vorlanes\"). Sai com %2 quando nenhum\n"
         "responde.\n\n"
         "Com --range ou --site, envia FIND pela ligação direta (porta TCP 1461) a cada\n"
         "endereço das faixas, muitos ao mesmo tempo, também além de um roteador; o adaptador\n"
         "desses Vorlanes é \"direto\". Num terminal, o andamento vai para a saída de erro.");
+    return text.arg(Outcomes::text(Outcome::SearchComplete))
+        .arg(Outcomes::exitStatus(Outcome::SearchWithoutResults));
 }
 
 int SearchCommand::run(const QCommandLineParser &parser)
@@ -93,33 +65,21 @@ int SearchCommand::run(const QCommandLineParser &parser)
     if (!parser.positionalArguments().isEmpty())
         return fail(BadUsage, QStringLiteral("argumento a mais: \"%1\"")
                                   .arg(parser.positionalArguments().constFirst()));
-    const auto options = searchOptions(parser);
-    const auto ranges = options ? rangeOptions(parser) : std::nullopt;
-    if (!ranges)
+    const auto options = searchOptionsWithRanges(parser);
+    if (!options)
         return BadUsage;
 
     BoardLink link;
     int status = Success;
-    BoardLink::Search search;
-    if (ranges->ranges.isEmpty()) {
-        const auto found = searchBoards(link, *options, status);
-        if (!found)
-            return status;
-        search = *found;
-    } else {
-        // A search of ranges alone needs no UDP port: it runs beside the window.
-        if (ranges->broadcast && !link.open())
-            return portBusy();
-        SweepProgress progress;
-        search =
-            link.searchRanges(ranges->ranges, ranges->sweep, ranges->broadcast, options->waitMs,
-                              [&](qint64 done, qint64 total) { progress.update(done, total); });
-        if (!search.sent)
-            return fail(TransferFailed, QStringLiteral("a procura não pôde ser enviada."));
-    }
-    status = search.boards.isEmpty() ? BoardNotFound : Success;
+    const auto found = searchBoards(link, *options, status);
+    if (!found)
+        return status;
+    const BoardLink::Search &search = *found;
+    const Outcome outcome =
+        search.boards.isEmpty() ? Outcome::SearchWithoutResults : Outcome::SearchComplete;
+    status = Outcomes::exitStatus(outcome);
 
-    BoardDiscovery &found = link.discovery();
+    BoardDiscovery &discovery = link.discovery();
     if (jsonOutput()) {
         QJsonArray boards;
         for (const BoardConfig &record : search.boards) {
@@ -129,9 +89,9 @@ int SearchCommand::run(const QCommandLineParser &parser)
                 board.insert(QLatin1String(field->name), fieldToJson(record, *field));
             }
             const QString key = record.macText();
-            board.insert(QStringLiteral("adapter"), adapterJson(found.origin(key)));
+            board.insert(QStringLiteral("adapter"), adapterJson(discovery.origin(key)));
             board.insert(QStringLiteral("warnings"),
-                         QJsonArray::fromStringList(found.warnings(key)));
+                         QJsonArray::fromStringList(discovery.warnings(key)));
             boards.append(board);
         }
         Console::json({{QStringLiteral("command"), name()},
@@ -146,7 +106,7 @@ int SearchCommand::run(const QCommandLineParser &parser)
             QStringList row;
             for (const auto &[offset, heading] : Columns)
                 row << Console::boardText(fieldDisplayText(record, *recordFieldAt(offset)));
-            rows << (row << adapterText(found.origin(record.macText())));
+            rows << (row << adapterText(discovery.origin(record.macText())));
         }
         QList<qsizetype> widths(rows.front().size(), 0);
         for (const QStringList &row : rows) {
@@ -160,18 +120,18 @@ int SearchCommand::run(const QCommandLineParser &parser)
             Console::out(line.trimmed() + QLatin1Char('\n'));
             // A board's warnings go on the lines below it.
             if (r > 0) {
-                for (const QString &warning : found.warnings(search.boards[r - 1].macText()))
+                for (const QString &warning : discovery.warnings(search.boards[r - 1].macText()))
                     Console::out(QString::fromUtf16(WarningIndent) + warning + QLatin1Char('\n'));
             }
         }
     }
     // How many answered, so that a board missing from the list shows.
     const qsizetype count = search.boards.size();
-    Console::err(
-        count == 0 ? QStringLiteral("Procura sem resultados\n")
-                   : QStringLiteral("Procura completa: %1 %2\n")
-                         .arg(count)
-                         .arg(count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes")));
+    QString summary = Outcomes::text(outcome);
+    if (count > 0)
+        summary += QStringLiteral(": %1 %2").arg(count).arg(
+            count == 1 ? QStringLiteral("Vorlane") : QStringLiteral("Vorlanes"));
+    Console::err(summary + QLatin1Char('\n'));
     return status;
 }
 

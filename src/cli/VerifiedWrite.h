@@ -3,9 +3,11 @@
 #include "BoardLink.h"
 #include "config/WritePreparation.h"
 #include "editor/WriteSettings.h"
+#include "status/Outcome.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vorlane::cli {
 
@@ -29,6 +31,7 @@ struct WriteRun
     WriteSettings::Result result = WriteSettings::Result::Running;
     // The status's outcome text, or why the board was not verified.
     QString outcome;
+    std::optional<Outcome> code; // the outcome it words
     QStringList messages; // what the command told the user
     // With verify: the board reported the record sent.
     bool verified = false;

@@ -97,7 +97,7 @@ int WatchCommand::run(const QCommandLineParser &parser)
     if (!link.open())
         return portBusy();
     // Only the watch reads the replies.
-    link.session().operationState.set(Idle);
+    link.session().operationState.set(OperationState::Idle);
     BoardWatch watch(link.link());
     watch.setSettings(settings);
     std::optional<WatchJournal> watchJournal;

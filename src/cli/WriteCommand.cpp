@@ -47,25 +47,33 @@ void WriteCommand::addOptions(QCommandLineParser &parser)
     parser.addOption(identityOption());
     parser.addOption(CommandOptions::allowDuplicateIp());
     CommandOptions::addSearchOptions(parser);
+    CommandOptions::addRangeOptions(parser);
     parser.addOption(CommandOptions::json());
 }
 
 QString WriteCommand::description() const
 {
     return QStringLiteral(
-        "Procura o Vorlane, põe a configuração dele (com o arquivo por cima, como modelo) nos\n"
-        "campos do editor, aplica cada --set como se fosse digitado, e lê e confere os campos\n"
-        "como \"Gravar\" faz, na mesma ordem e com as mesmas mensagens. Envia SETT por\n"
-        "broadcast (ou pela ligação direta com --direct) e só tem sucesso com a confirmação\n"
-        "SETC desse Vorlane. O Vorlane guarda o seu MAC, a sua versão e, sem --identity file,\n"
-        "o seu IP; Connect vai como 0; as senhas que o arquivo não tem ficam as do Vorlane.\n"
-        "Um IP novo que outro Vorlane encontrado já informa é recusado, salvo com\n"
-        "--allow-duplicate-ip; para conhecer todos, a procura espera então o --wait inteiro.\n"
-        "Com --secret, cada senha vem de uma linha da entrada padrão, fora da lista de\n"
-        "processos e do histórico do shell; nenhuma mensagem mostra uma senha.\n"
-        "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.\n"
-        "Um MAC que mais de um Vorlane informa é recusado com 3 antes do SETT, que todos\n"
-        "eles tomariam; para o saber, a procura espera sempre o --wait inteiro.");
+               "Procura o Vorlane, põe a configuração dele (com o arquivo por cima, como modelo) "
+               "nos\n"
+               "campos do editor, aplica cada --set como se fosse digitado, e lê e confere os "
+               "campos\n"
+               "como \"Gravar\" faz, na mesma ordem e com as mesmas mensagens. Envia SETT por\n"
+               "broadcast (ou pela ligação direta com --direct) e só tem sucesso com a "
+               "confirmação\n"
+               "SETC desse Vorlane. O Vorlane guarda o seu MAC, a sua versão e, sem --identity "
+               "file,\n"
+               "o seu IP; Connect vai como 0; as senhas que o arquivo não tem ficam as do "
+               "Vorlane.\n"
+               "Um IP novo que outro Vorlane encontrado já informa é recusado, salvo com\n"
+               "--allow-duplicate-ip; para conhecer todos, a procura espera então o --wait "
+               "inteiro.\n"
+               "Com --secret, cada senha vem de uma linha da entrada padrão, fora da lista de\n"
+               "processos e do histórico do shell; nenhuma mensagem mostra uma senha.\n"
+               "Sai com 2 num valor ou arquivo inválido (nada é enviado) e 5 sem confirmação.\n"
+               "Um MAC que mais de um Vorlane informa é recusado com 3 antes do SETT, que todos\n"
+               "eles tomariam; para o saber, a procura espera sempre o --wait inteiro.\n\n") +
+           CommandOptions::rangeChangeText();
 }
 
 int WriteCommand::run(const QCommandLineParser &parser)
@@ -126,7 +134,7 @@ int WriteCommand::run(const QCommandLineParser &parser)
     if (!secretSettings)
         return BadUsage;
     settings << *secretSettings;
-    const auto options = searchOptions(parser);
+    const auto options = searchOptionsWithRanges(parser);
     if (!options)
         return BadUsage;
 

@@ -13,8 +13,8 @@ public:
     {
         return QStringLiteral(
             "write BOARD (--from FILE | --set FIELD=VALUE ... | --secret FIELD ...) "
-            "[--identity keep|file] [--allow-duplicate-ip] [--direct IP] [--wait MS] "
-            "[--json]");
+            "[--identity keep|file] [--allow-duplicate-ip] [--direct IP | --range FAIXA... | "
+            "--site NOME...] [--wait MS] [--json]");
     }
     QString summary() const override
     {

@@ -402,17 +402,17 @@ void AccessibilityTest::outcomeIsAnnounced_data()
     // connection, so that the window runs again after an outcome.
     QTest::addColumn<bool>("closedAfterFailure");
     QTest::addColumn<QStringList>("outcomes");
-    QTest::newRow("search without boards")
-        << int(Searching) << 1 << false << QStringList{QStringLiteral("Procura sem resultados")};
-    QTest::newRow("search with boards")
-        << int(Searching) << 3 << false << QStringList{QStringLiteral("Procura completa")};
-    QTest::newRow("write not confirmed")
-        << int(Writing) << 1 << false << QStringList{QStringLiteral("Falha ao gravar")};
+    QTest::newRow("search without boards") << int(OperationState::Searching) << 1 << false
+                                           << QStringList{QStringLiteral("Procura sem resultados")};
+    QTest::newRow("search with boards") << int(OperationState::Searching) << 3 << false
+                                        << QStringList{QStringLiteral("Procura completa")};
+    QTest::newRow("write not confirmed") << int(OperationState::Writing) << 1 << false
+                                         << QStringList{QStringLiteral("Falha ao gravar")};
     // A window that opens already finished announces as well.
-    QTest::newRow("write done at once")
-        << int(WriteDone) << 1 << false << QStringList{QStringLiteral("Gravação completa")};
+    QTest::newRow("write done at once") << int(OperationState::WriteDone) << 1 << false
+                                        << QStringList{QStringLiteral("Gravação completa")};
     QTest::newRow("upload closed after a failure")
-        << int(Uploading) << 1 << true
+        << int(OperationState::Uploading) << 1 << true
         << QStringList{QStringLiteral("Falha ao carregar firmware"),
                        QStringLiteral("Carregamento de firmware completo")};
 }
@@ -541,7 +541,7 @@ void AccessibilityTest::searchChooseAndWriteByKeyboard()
     QVERIFY(
         sim.waitForLog(BoardSimProcess::match(QStringLiteral("adopt"), {}, ips[0]), 3000, from));
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("adopt"), {}, ips[1])).isEmpty());
-    QCOMPARE(session.operationState, std::int32_t(Idle));
+    QCOMPARE(session.operationState.value(), OperationState::Idle);
 }
 
 QTEST_MAIN(AccessibilityTest)

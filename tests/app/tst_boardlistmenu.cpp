@@ -148,11 +148,11 @@ void TestBoardListMenu::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // Two boards listed as a search lists them; the first is in the editor.
     SessionState &session = m_window->session();
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     m_window->discovery().BoardRemove();
     m_window->discovery().BoardAdd(board(0x0B));
     m_window->discovery().BoardAdd(board(0x0C));
-    session.operationState = Idle;
+    session.operationState = OperationState::Idle;
 }
 
 void TestBoardListMenu::cleanup()

@@ -283,7 +283,7 @@ void CommissionWindowLabTest::menuEntryOpensTheWindow()
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), u"Comissionamento"_s);
     QVERIFY(dialog->isModal());
-    QCOMPARE(m_window->session().operationState.value(), Idle);
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
     QStringList headers;
     auto *view = in<QTableView>("tableBoards");
     QCOMPARE(view->accessibleName(), u"Vorlanes"_s);
@@ -416,7 +416,7 @@ void CommissionWindowLabTest::runWritesEveryBoardAndTheListFollows()
     QCOMPARE(m_window->session().selectedBoardKey, edited);
     QCOMPARE(m_window->session().currentRecord.addressText(BoardConfig::Field::IP), targetIp(0));
     QCOMPARE(m_window->findChild<QLineEdit *>(u"txtIP"_s)->text(), targetIp(0));
-    QCOMPARE(m_window->session().operationState.value(), Idle);
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
 
     // Each board's write is in the journal, finished and verified, with its Tag.
     LocalJournal journal(m_window->journal().location().path);
@@ -788,7 +788,7 @@ void CommissionWindowLabTest::auditShowsEachRowsVerdict()
     QVERIFY(dialog->audit().isRunning());
     QVERIFY(!in<QPushButton>("buttonApply")->isEnabled());
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_window->session().operationState.value(), Idle);
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
     QCOMPARE(column(CommissionTable::State),
              (QStringList{u"Ausente"_s, u"Diferente"_s, u"Diferente"_s, u"Conforme"_s,
                           u"Desconhecido"_s}));

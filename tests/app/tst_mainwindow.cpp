@@ -176,7 +176,7 @@ void MainWindowTest::startUpState()
 
     QVERIFY(m_window->link().isUdpBound());
     QCOMPARE(m_window->link().udpSocket().localPort(), quint16(5001));
-    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
     QVERIFY(!m_window->session().boardSelected);
     QCOMPARE(m_window->session().nextRowIndex, std::int16_t(0));
 
@@ -308,7 +308,7 @@ void MainWindowTest::writeNeedsASelectedBoard()
     m_window->load({.showSplash = false});
     m_window->dispatch(QStringLiteral("SettingBoard"));
     QCOMPARE(m_services->events, QStringList{});
-    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
 }
 
 void MainWindowTest::unboundPortIsReportedOnce()
@@ -359,7 +359,7 @@ void MainWindowTest::searchListsBoardsInAnswerOrder()
     QVERIFY(m_window->session().boardSelected);
     QCOMPARE(m_window->session().selectedBoardKey, BoardSimProcess::defaultMac(ips[1]));
     QCOMPARE(m_window->editor().ipBox()->text(), ips[1]);
-    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
     QVERIFY(m_window->isEnabled());
     // Clicking another row takes that board into the editor.
     clickRow(2);
@@ -450,7 +450,7 @@ void MainWindowTest::writeThroughTheWindow()
     QCOMPARE(sent->u16(BoardConfig::Field::Port), std::uint16_t(1461));
     // The board's confirmation stored the written record as the board's copy.
     QCOMPARE(m_window->discovery().collection().value(BoardSimProcess::defaultMac(ip)), sent);
-    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
     QVERIFY(m_services->infos.isEmpty());
 
     // Taking the row into the editor again shows the record as written.
@@ -471,8 +471,9 @@ void MainWindowTest::lateConfirmationStoresTheRecordButKeepsTheOutcome()
 
     child<QLineEdit>("txtServerPort")->setText(QStringLiteral("2101"));
     SessionState &session = m_window->session();
-    const QString outcome = runCommand(QStringLiteral("SettingBoard"),
-                                       [&session] { return session.operationState == WriteDone; });
+    const QString outcome = runCommand(QStringLiteral("SettingBoard"), [&session] {
+        return session.operationState == OperationState::WriteDone;
+    });
     QCOMPARE(outcome, QStringLiteral("Falha ao gravar"));
     const auto stored = m_window->discovery().collection().value(BoardSimProcess::defaultMac(ip));
     QVERIFY(stored);
@@ -509,7 +510,7 @@ void MainWindowTest::firmwareUploadThroughTheWindow()
         done->value(QStringLiteral("sha256")).toString(),
         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"))));
-    QCOMPARE(m_window->session().operationState, std::int32_t(Idle));
+    QCOMPARE(m_window->session().operationState.value(), OperationState::Idle);
 }
 
 // The highlighted row and the board in the editor stay the same one, and a write goes to

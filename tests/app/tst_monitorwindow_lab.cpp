@@ -129,11 +129,11 @@ void MonitorWindowLabTest::tableFollowsTheBoardsAndTheListTakesThem()
     alerts.clear();
     QAccessible::installUpdateHandler(recordAlert);
     QTRY_COMPARE_WITH_TIMEOUT(dialog->table().rowCount(), 3, 5000);
-    QCOMPARE(window->session().operationState.value(), Idle);
+    QCOMPARE(window->session().operationState.value(), OperationState::Idle);
     QTRY_VERIFY_WITH_TIMEOUT(cell(1, WatchTable::State).startsWith(u"Ausente"_s), 8000);
     QTRY_VERIFY_WITH_TIMEOUT(!cell(0, WatchTable::LastChange).isEmpty(), 8000);
     QAccessible::installUpdateHandler(nullptr);
-    QCOMPARE(window->session().operationState.value(), Idle);
+    QCOMPARE(window->session().operationState.value(), OperationState::Idle);
 
     QCOMPARE(cell(0, WatchTable::Ip), ip0);
     QCOMPARE(cell(0, WatchTable::Version), u"2.1"_s);

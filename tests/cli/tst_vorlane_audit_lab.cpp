@@ -100,8 +100,7 @@ vorlane::BoardConfig TestVorlaneAuditLab::reported(int i)
     for (const vorlane::test::SimLine &line :
          m_sim.linesWhere(BoardSimProcess::match(u"send"_s, u"IMIN"_s))) {
         if (line.value(u"board").toString() == BoardSimProcess::labBoardIp(i))
-            return vorlane::recognizeReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp,
-                                           vorlane::Searching)
+            return vorlane::classifyReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp)
                 .record;
     }
     return {};
@@ -165,9 +164,9 @@ void TestVorlaneAuditLab::verdictsAndStatus()
             continue;
         }
         QCOMPARE(board.value(u"MAC").toString(), mac(1));
-        QCOMPARE(differences, (QJsonArray{QJsonObject{{u"field"_s, u"Port"_s},
-                                                      {u"expected"_s, u"4001"_s},
-                                                      {u"reported"_s, u"4002"_s}}}));
+        QCOMPARE(differences,
+                 (QJsonArray{QJsonObject{
+                     {u"field"_s, u"Port"_s}, {u"expected"_s, 4001}, {u"reported"_s, 4002}}}));
     }
     // The search is all that went out.
     const QList<vorlane::test::SimLine> received =

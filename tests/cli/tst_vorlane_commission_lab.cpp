@@ -5,7 +5,7 @@
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
 #include "VorlaneProcess.h"
-#include "commission/RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "protocol/ReplyRecognizer.h"
 
 #include <QCryptographicHash>
@@ -153,8 +153,7 @@ vorlane::BoardConfig TestVorlaneCommissionLab::firstReported(int i)
     for (const vorlane::test::SimLine &line :
          m_sim.linesWhere(BoardSimProcess::match(u"send"_s, u"IMIN"_s))) {
         if (line.value(u"board").toString() == board)
-            return vorlane::recognizeReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp,
-                                           vorlane::Searching)
+            return vorlane::classifyReply(BoardSimProcess::bytes(line), vorlane::Transport::Udp)
                 .record;
     }
     return {};
@@ -247,7 +246,7 @@ void TestVorlaneCommissionLab::dryRunSendsOnlyTheSearch()
     QCOMPARE(boards[0].toObject().value(u"Tag").toString(), u"Bomba 1"_s);
     const QJsonArray secondChanges{
         QJsonObject{{u"field"_s, u"IP"_s}, {u"before"_s, Shared}, {u"after"_s, u"192.168.0.31"_s}},
-        QJsonObject{{u"field"_s, u"Port"_s}, {u"before"_s, u"4001"_s}, {u"after"_s, u"4002"_s}}};
+        QJsonObject{{u"field"_s, u"Port"_s}, {u"before"_s, 4001}, {u"after"_s, 4002}}};
     QCOMPARE(boards[1].toObject().value(u"changes").toArray(), secondChanges);
     QCOMPARE(boards[1].toObject().value(u"steps").toArray(), QJsonArray());
 
@@ -314,7 +313,7 @@ void TestVorlaneCommissionLab::commissionGivesEveryBoardItsTarget()
         QCOMPARE(adopted.count(macOf(i)), 1);
         QList<vorlane::FieldChange> expected{{u"IP"_s, FactoryIp, targetIp(i), false}};
         if (i < 2)
-            expected << vorlane::FieldChange{u"Port"_s, u"4001"_s, u"410%1"_s.arg(i + 1), false};
+            expected << vorlane::FieldChange{u"Port"_s, 4001, 4101 + i, false};
         QCOMPARE(vorlane::recordChanges(before, adopted.value(macOf(i))), expected);
     }
 

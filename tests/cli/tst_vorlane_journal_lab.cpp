@@ -329,6 +329,12 @@ void TestVorlaneJournalLab::restoreRefusals()
     const VorlaneRun dry = runVorlane({u"restore"_s, mac(1), u"--dry-run"_s});
     QVERIFY2(dry.status == 0 && dry.out.contains(u"Port: 2005 → 4001"_s),
              qPrintable(dry.describe()));
+    // Its JSON gives the values as the history does: a number as a number.
+    const VorlaneRun dryJson = runVorlane({u"restore"_s, mac(1), u"--dry-run"_s, u"--json"_s});
+    QVERIFY2(dryJson.status == 0, qPrintable(dryJson.describe()));
+    const QJsonObject port{{u"field"_s, u"Port"_s}, {u"before"_s, 2005}, {u"after"_s, 4001}};
+    QVERIFY2(dryJson.json().value(u"changes"_s).toArray().contains(port),
+             qPrintable(dryJson.describe()));
     QCOMPARE(sim.linesWhere(BoardSimProcess::match(u"recv"_s, u"SETT"_s)).size(), setts);
 }
 

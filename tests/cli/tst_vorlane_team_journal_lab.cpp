@@ -3,8 +3,8 @@
 // only ~/.pgpass (here PGPASSFILE) gives. Entries arrive at the end of each vorlane run;
 // with the server stopped they wait in the local journal and arrive once at the next
 // vorlane journal sync. An entry that the server refuses waits alone; an older revision of an
-// entry never replaces a newer one; a table without the revision column gets it. No message
-// shows a password put in the address.
+// entry never replaces a newer one; a table without the revision or outcome_code column gets
+// it. No message shows a password put in the address.
 
 #include "BoardSimProcess.h"
 #include "LabGuard.h"
@@ -190,6 +190,8 @@ void TestVorlaneTeamJournalLab::entriesArriveOnce()
                    "|| '|' || (record_before->>'Port') || '|' || (record_sent->>'Port') || '|' "
                    "|| (record_sent ? 'TCPPass') FROM journal"_s),
              u"write|%1|Gravação completa|true|4001|2001|false"_s.arg(mac(0)));
+    // The outcome's code goes beside its text.
+    QCOMPARE(query(u"SELECT outcome_code FROM journal"_s), u"write-complete"_s);
 
     // Stopped: the command still succeeds, says the entries wait, and they do.
     QVERIFY(stopServer());
@@ -314,7 +316,8 @@ void TestVorlaneTeamJournalLab::olderRevisionNeverReplacesNewer()
     QCOMPARE(query(row), u"Falha ao gravar|true|3"_s);
 }
 
-// A team table made before the revision column gets it; its entries count as revision 0.
+// A team table made before the revision and outcome_code columns gets them; its entries count
+// as revision 0.
 void TestVorlaneTeamJournalLab::olderTableGetsRevision()
 {
     const Ran created = tool(u"createdb"_s, {u"-h"_s, m_dir.path(), u"-p"_s, QString::number(Port),
@@ -335,11 +338,14 @@ void TestVorlaneTeamJournalLab::olderTableGetsRevision()
     entry.id = QUuid::fromString(u"00000000-0000-4000-8000-000000000001"_s);
     entry.finished = true;
     entry.outcome = u"Gravação completa"_s;
+    entry.outcomeCode = vorlane::Outcome::WriteComplete;
     TeamJournal team(url(u"older"_s));
     QList<RefusedEntry> refused;
     QVERIFY2(team.upsert({{entry, 1}}, refused), qPrintable(team.errorText()));
     QCOMPARE(query(u"SELECT outcome || '|' || revision FROM journal"_s, u"older"_s),
              u"Gravação completa|1"_s);
+    // And the column outcome_code.
+    QCOMPARE(query(u"SELECT outcome_code FROM journal"_s, u"older"_s), u"write-complete"_s);
 }
 
 // The address with a password is refused, and neither the refusal nor anything else shows

@@ -149,7 +149,7 @@ void TestVorlaneWatchLab::events_data()
     QTest::newRow("its MAC taken by another") << u"Saiu"_s << mac(6) << Events{{false, {}}};
     QTest::newRow("port and password")
         << u"Mudou"_s << mac(0)
-        << changes(uR"j([{"after":"2001","before":"4001","field":"Port"},)j"
+        << changes(uR"j([{"after":2001,"before":4001,"field":"Port"},)j"
                    uR"j({"after":"(alterada)","before":null,"field":"TCPPass"}])j"_s);
     QTest::newRow("IP reported by two")
         << u"IP repetido"_s << mac(3)

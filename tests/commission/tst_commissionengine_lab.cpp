@@ -105,7 +105,7 @@ private:
     QHash<QString, Found> search(int expected)
     {
         QHash<QString, Found> found;
-        m_session.operationState = Searching;
+        m_session.operationState = OperationState::Searching;
         const auto connection = connect(m_link.get(), &ConfigLink::searchReply, this,
                                         [&](const BoardConfig &record, const ReplyOrigin &origin) {
                                             found.insert(record.macText(), {record, origin});
@@ -114,7 +114,7 @@ private:
         if (QTest::qWaitFor([&] { return found.size() >= expected; }, 3000))
             QTest::qWait(200); // late and repeated replies
         disconnect(connection);
-        m_session.operationState = Idle;
+        m_session.operationState = OperationState::Idle;
         return found;
     }
 
@@ -461,6 +461,48 @@ private Q_SLOTS:
         QCOMPARE(linesFrom(from, QStringLiteral("adopt")).size(), setts);
         QVERIFY(linesFrom(from, QStringLiteral("recv"), QStringLiteral("FIRS")).isEmpty());
         QVERIFY(linesFrom(from, QStringLiteral("fw-accept")).isEmpty());
+    }
+
+    // Boards found over the direct link (as a search of ranges finds them) are served over it
+    // alone: lost SETTs are sent again, each board is verified at its new address, and the
+    // reboot's wait and the version after it are asked by direct FINDs; no datagram reaches
+    // any board.
+    void overTheDirectLink()
+    {
+        QVERIFY2(startBoards(4, {{0, QStringLiteral("reboot=0.5,reboot-version=2.2")},
+                                 {1, QStringLiteral("setc-skip=2,reboot=0.5,reboot-version=2.2")},
+                                 {2, QStringLiteral("reboot=0.5,reboot-version=2.3")},
+                                 {3, QStringLiteral("reboot=60")}}),
+                 qPrintable(m_sim.errorString()));
+        QList<CommissionJob> list = jobs(4, m_firmware.fileName(), QStringLiteral("2.2"));
+        for (int i = 0; i < list.size(); ++i)
+            list[i].origin = ReplyOrigin{true, 0, QHostAddress(boardIp(i)), true};
+        const qsizetype from = m_sim.lines().size();
+        CommissionEngine engine(*m_link);
+        engine.setSettings(fast(3));
+        QCOMPARE(run(engine, list, 60000),
+                 QStringList({QStringLiteral("Concluído"), QStringLiteral("Concluído"),
+                              QStringLiteral("Versão 2.3 após o firmware, esperada 2.2"),
+                              QStringLiteral("Não voltou em 3 s após o firmware")}));
+        const QList<SimLine> received = linesFrom(from, QStringLiteral("recv"));
+        QVERIFY(std::all_of(received.begin(), received.end(), [](const SimLine &line) {
+            return line.value(u"transport").toString() == u"tcp";
+        }));
+        const auto count = [&](const QString &tag, const QString &board) {
+            return std::count_if(received.begin(), received.end(), [&](const SimLine &line) {
+                return BoardSimProcess::match(QStringLiteral("recv"), tag, board)(line);
+            });
+        };
+        QCOMPARE(count(QStringLiteral("SETT"), boardIp(0)), 1);
+        QCOMPARE(count(QStringLiteral("SETT"), boardIp(1)), 3);
+        for (int i = 0; i < list.size(); ++i) {
+            QVERIFY(count(QStringLiteral("FIND"), targetIp(i)) >= 1);
+            QCOMPARE(count(QStringLiteral("FIRS"), targetIp(i)), 1);
+            QVERIFY(m_sim.waitForLog(
+                BoardSimProcess::match(QStringLiteral("fw-complete"), {}, targetIp(i)), 1000,
+                from));
+        }
+        QCOMPARE(engine.lastReported(1).versionText(), QStringLiteral("2.2"));
     }
 };
 

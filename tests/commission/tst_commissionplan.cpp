@@ -115,7 +115,7 @@ void TestCommissionPlan::readsRows()
 {
     QFETCH(QByteArray, csv);
     const PlanReading reading = parsePlan(csv, u"plano.csv"_s, u"/tmp"_s);
-    QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+    QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
     QTEST(reading.plan->columns, "columns");
     QFETCH(QStringList, macs);
     QFETCH(QList<QStringList>, settings);
@@ -211,7 +211,7 @@ void TestCommissionPlan::refuses()
     QFETCH(QByteArray, csv);
     const PlanReading reading = parsePlan(csv, u"p.csv"_s, u"/nonexistent"_s);
     QVERIFY(!reading.plan);
-    QTEST(reading.errors, "errors");
+    QTEST(messages(reading.errors), "errors");
 }
 
 void TestCommissionPlan::readsFilesBesideThePlan()
@@ -227,7 +227,7 @@ void TestCommissionPlan::readsFilesBesideThePlan()
     notConfig.close();
     const PlanReading good = parsePlan(
         "MAC;Firmware;FirmwareVersion\n02:00:0A:4D:00:0B;fw.bin;2.2\n", u"p.csv"_s, dir.path());
-    QVERIFY2(good.plan, qPrintable(good.errors.join(u'\n')));
+    QVERIFY2(good.plan, qPrintable(messages(good.errors).join(u'\n')));
     QCOMPARE(good.plan->rows[0].firmwarePath, dir.filePath(u"fw.bin"_s));
     QCOMPARE(good.plan->rows[0].firmwareVersion, u"2.2"_s);
 
@@ -235,10 +235,11 @@ void TestCommissionPlan::readsFilesBesideThePlan()
         "MAC;Firmware;Template\n02:00:0A:4D:00:0B;falta.bin;modelo.json\n", u"p.csv"_s, dir.path());
     QVERIFY(!bad.plan);
     QCOMPARE(bad.errors.size(), 2);
-    QVERIFY2(bad.errors[0].startsWith(u"p.csv:2:Firmware: Não foi possível ler falta.bin: "_s),
-             qPrintable(bad.errors[0]));
-    QVERIFY2(bad.errors[1].startsWith(u"p.csv:2:Template: modelo.json: "_s),
-             qPrintable(bad.errors[1]));
+    QVERIFY2(
+        messages(bad.errors)[0].startsWith(u"p.csv:2:Firmware: Não foi possível ler falta.bin: "_s),
+        qPrintable(messages(bad.errors)[0]));
+    QVERIFY2(messages(bad.errors)[1].startsWith(u"p.csv:2:Template: modelo.json: "_s),
+             qPrintable(messages(bad.errors)[1]));
 }
 
 void TestCommissionPlan::filesStayInsideThePlansFolder_data()
@@ -284,12 +285,13 @@ void TestCommissionPlan::filesStayInsideThePlansFolder()
     const QByteArray csv = u"MAC;%1\n02:00:0A:4D:00:0B;%2\n"_s.arg(column, cell).toUtf8();
     const PlanReading reading = parsePlan(csv, u"p.csv"_s, planFolder());
     if (problem.isEmpty()) {
-        QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+        QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
         QCOMPARE(reading.plan->rows[0].firmwarePath,
                  QFileInfo(planFolder() + u"/fw.bin"_s).canonicalFilePath());
     } else {
         QVERIFY(!reading.plan);
-        QCOMPARE(reading.errors, QStringList{u"p.csv:2:%1: %2: %3"_s.arg(column, cell, problem)});
+        QCOMPARE(messages(reading.errors),
+                 QStringList{u"p.csv:2:%1: %2: %3"_s.arg(column, cell, problem)});
     }
 }
 
@@ -348,17 +350,17 @@ void TestCommissionPlan::refusesOversizedPlans()
     // is refused before any cell is.
     const QByteArray rows = "MAC\n" + QByteArray(MaxPlanRows, '\n');
     QVERIFY(parsePlan(rows, u"p.csv"_s, u"/nonexistent"_s).plan);
-    QCOMPARE(parsePlan(rows + "\n", u"p.csv"_s, u"/nonexistent"_s).errors,
+    QCOMPARE(messages(parsePlan(rows + "\n", u"p.csv"_s, u"/nonexistent"_s).errors),
              QStringList{u"p.csv:100002: o plano tem linhas demais: o limite é de 100000 linhas "
                          "de placas"_s});
     const QByteArray big = "MAC\n02:00:0A:4D:00:0B\n" + QByteArray(MaxPlanBytes, ' ');
-    QCOMPARE(parsePlan(big, u"p.csv"_s, u"/nonexistent"_s).errors,
+    QCOMPARE(messages(parsePlan(big, u"p.csv"_s, u"/nonexistent"_s).errors),
              QStringList{u"p.csv: o plano é grande demais: o limite é de 10 MiB"_s});
     QTemporaryDir dir;
     QFile file(dir.filePath(u"p.csv"_s));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(big) == big.size());
     file.close();
-    QCOMPARE(readPlan(file.fileName()).errors,
+    QCOMPARE(messages(readPlan(file.fileName()).errors),
              QStringList{file.fileName() + u": o plano é grande demais: o limite é de 10 MiB"_s});
 }
 
@@ -382,7 +384,7 @@ void TestCommissionPlan::warnsOfAPlanOthersCanChange()
     QVERIFY(::chmod(QFile::encodeName(firmware.fileName()).constData(), 0620) == 0);
     const PlanReading reading = readPlan(plan.fileName());
     QVERIFY(reading.plan);
-    QCOMPARE(reading.warnings,
+    QCOMPARE(messages(reading.warnings),
              (QStringList{u"aviso: %1: outros usuários podem alterar este arquivo (permissões "
                           "0666)"_s.arg(plan.fileName()),
                           u"aviso: %1: outros usuários podem alterar este arquivo (permissões "

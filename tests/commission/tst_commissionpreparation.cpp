@@ -48,7 +48,7 @@ CommissionPlan plan(const QByteArray &csv)
 {
     const PlanReading reading = parsePlan(csv, u"p.csv"_s, u"/tmp"_s);
     if (!reading.plan)
-        qWarning("%s", qPrintable(reading.errors.join(u'\n')));
+        qWarning("%s", qPrintable(messages(reading.errors).join(u'\n')));
     return reading.plan.value_or(CommissionPlan{});
 }
 
@@ -67,6 +67,8 @@ private Q_SLOTS:
     void whatTheBoardKeepsIsNoChange();
     void warnings_data();
     void warnings();
+    void boardFoundByARange_data();
+    void boardFoundByARange();
 };
 
 void TestCommissionPreparation::numbering_data()
@@ -151,7 +153,7 @@ void TestCommissionPreparation::targetsAreBuiltAsWriteBuildsThem()
     input.secrets = {u"TCPPass=novatcp"_s};
     input.ipFrom = ip("192.168.0.50");
     const CommissionPreparation prepared = prepareCommission(p, input);
-    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
     QCOMPARE(prepared.jobs.size(), 2);
     QCOMPARE(prepared.rows, (QList<int>{0, 1}));
 
@@ -202,7 +204,7 @@ void TestCommissionPreparation::whatTheBoardKeepsIsNoChange()
     input.found = {factoryBoard(0x0B)};
     input.found[0].record.setByte(F::Connect, static_cast<std::uint8_t>(connect));
     const CommissionPreparation prepared = prepareCommission(plan(csv), input);
-    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
     QCOMPARE(prepared.jobs.size(), 1);
     const CommissionJob &job = prepared.jobs[0];
     QStringList shown;
@@ -228,10 +230,10 @@ void TestCommissionPreparation::everyFailingRowIsListed()
     input.found = {factoryBoard(0x0B), factoryBoard(0x0C), factoryBoard(0x0D)};
     const CommissionPreparation prepared = prepareCommission(p, input);
     QCOMPARE(prepared.errors.size(), 2);
-    QVERIFY2(prepared.errors[0].startsWith(u"p.csv:2:Speed: campo \"Speed\": "_s),
-             qPrintable(prepared.errors[0]));
-    QVERIFY2(prepared.errors[1].startsWith(u"p.csv:4:Port: campo \"Port\": "_s),
-             qPrintable(prepared.errors[1]));
+    QVERIFY2(messages(prepared.errors)[0].startsWith(u"p.csv:2:Speed: campo \"Speed\": "_s),
+             qPrintable(messages(prepared.errors)[0]));
+    QVERIFY2(messages(prepared.errors)[1].startsWith(u"p.csv:4:Port: campo \"Port\": "_s),
+             qPrintable(messages(prepared.errors)[1]));
 }
 
 void TestCommissionPreparation::warnings_data()
@@ -298,7 +300,7 @@ void TestCommissionPreparation::warnings()
     for (const QString &address : local)
         input.localAddresses << QHostAddress(address);
     const CommissionPreparation prepared = prepareCommission(plan(csv), input);
-    QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errors.join(u'\n')));
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
     QStringList texts;
     int clashes = 0;
     for (const PlanWarning &warning : prepared.warnings) {
@@ -308,6 +310,53 @@ void TestCommissionPreparation::warnings()
     QTEST(texts, "expected");
     QTEST(clashes, "clashes");
     QCOMPARE(prepared.hasClash(), clashes > 0);
+}
+
+void TestCommissionPreparation::boardFoundByARange_data()
+{
+    QTest::addColumn<bool>("range");
+    QTest::addColumn<bool>("ipShared");
+    QTest::addColumn<QString>("refusal"); // empty: the board gets its job
+    QTest::newRow("found by a range") << true << false << QString();
+    // Its requests would go to an address that another board reports too.
+    QTest::newRow("found by a range, its IP reported by another")
+        << true << true << u"IP 192.168.0.10 informado por 2 Vorlanes"_s;
+    // A broadcast reaches the board by its MAC, whoever else reports the IP.
+    QTest::newRow("found by the broadcast, its IP reported by another")
+        << false << true << QString();
+}
+
+void TestCommissionPreparation::boardFoundByARange()
+{
+    QFETCH(bool, range);
+    QFETCH(bool, ipShared);
+    QFETCH(QString, refusal);
+    ListedBoard board = factoryBoard(0x0B);
+    if (range) {
+        board.origin = BoardOrigin{};
+        board.origin.direct = true;
+        board.origin.range = true;
+        board.origin.sender = ip("10.79.0.11");
+    }
+    ListedBoard other = factoryBoard(0x0C);
+    if (!ipShared)
+        other.record.setAddress(F::IP, {192, 168, 0, 11});
+    PreparationInput input;
+    input.found = {board, other};
+    const CommissionPreparation prepared =
+        prepareCommission(plan("MAC;Port\n02:00:0A:4D:00:0B;4100\n"), input);
+    QVERIFY2(prepared.errors.isEmpty(), qPrintable(messages(prepared.errors).join(u'\n')));
+    if (!refusal.isEmpty()) {
+        QVERIFY(prepared.jobs.isEmpty());
+        QCOMPARE(prepared.refused.size(), 1);
+        QCOMPARE(prepared.refused[0].outcome.text(), refusal);
+        return;
+    }
+    QCOMPARE(prepared.jobs.size(), 1);
+    const ReplyOrigin &origin = prepared.jobs[0].origin;
+    QCOMPARE(origin.direct, range);
+    QCOMPARE(origin.range, range);
+    QCOMPARE(origin.sender, board.origin.sender);
 }
 
 QTEST_GUILESS_MAIN(TestCommissionPreparation)

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void exportedPlanIsImportedAgain();
     void dryRunTellsEachRow();
     void aMacOfManyBoardsIsRefused();
+    void fileWarningsGoToTheirRows();
 
 private:
     // plano/modelos/a.json (a template), plano/fw.bin, plano/.oculto.bin, fora.bin beside
@@ -133,7 +134,7 @@ void TestCommissionTable::importedColumnsAreKeptAndExported()
                            "02:00:0A:4D:00:99;fora;;;\r\n"_s.arg(mac0, mac2)
                                .toUtf8();
     const PlanReading reading = parsePlan(csv, u"p.csv"_s, u"/tmp"_s);
-    QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+    QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
     QCOMPARE(table.importPlan(*reading.plan), QStringList{u"02:00:0A:4D:00:99"_s});
     QCOMPARE(table.checkedRows(), (QList<int>{0, 2}));
     QCOMPARE(table.extraColumns(), (QStringList{u"Speed"_s, u"FirmwareVersion"_s}));
@@ -142,7 +143,7 @@ void TestCommissionTable::importedColumnsAreKeptAndExported()
              (QStringList{u"192.168.0.31"_s, {}, u"192.168.0.33"_s}));
 
     const PlanReading again = parsePlan(table.planCsv({}), u"again.csv"_s, u"/tmp"_s);
-    QVERIFY2(again.plan, qPrintable(again.errors.join(u'\n')));
+    QVERIFY2(again.plan, qPrintable(messages(again.errors).join(u'\n')));
     QCOMPARE(again.plan->rows.size(), 3);
     const PlanRow &first = again.plan->rows[0];
     QCOMPARE(first.firmwareVersion, u"2.2"_s);
@@ -224,7 +225,7 @@ void TestCommissionTable::exportedPlanIsImportedAgain()
         return;
     }
     QCOMPARE(exported.message(), QString());
-    QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+    QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
     CommissionTable again;
     again.setBoards(boards(5));
     QCOMPARE(again.importPlan(*reading.plan), QStringList());
@@ -306,6 +307,44 @@ void TestCommissionTable::aMacOfManyBoardsIsRefused()
     QVERIFY(!controller.apply());
     QVERIFY(!controller.isRunning());
     QCOMPARE(table.row(1).state, refused);
+}
+
+// A file's warnings go to the rows that use that file, by its path: a row whose file's path
+// is only the start of the other's gets none of them.
+void TestCommissionTable::fileWarningsGoToTheirRows()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString settings = dir.filePath(u"a.json"_s);
+    QString error;
+    QVERIFY2(ConfigFile::save(settings, factoryBoard(0x10).record, false, &error),
+             qPrintable(error));
+    const QString firmware = settings + u".bin"_s;
+    {
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'f'));
+    }
+    // Everyone may change the firmware file: it is warned of.
+    QVERIFY(QFile::setPermissions(firmware, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadOther | QFile::WriteOther));
+    SessionState state;
+    ConfigLink link(state);
+    CommissionTable table;
+    table.setBoards(boards(2));
+    CommissionController controller(table, link);
+    QVERIFY(table.setData(table.index(0, CommissionTable::NewIp), u"192.168.0.20"_s));
+    QVERIFY(table.setData(table.index(1, CommissionTable::NewIp), u"192.168.0.21"_s));
+    table.setFile(0, CommissionTable::Template, settings);
+    table.setFile(1, CommissionTable::Firmware, firmware);
+    controller.verify();
+    const auto warnedOfFirmware = [&](int row) {
+        const QStringList details = table.row(row).details;
+        return std::any_of(details.cbegin(), details.cend(),
+                           [&](const QString &line) { return line.contains(firmware); });
+    };
+    QVERIFY2(warnedOfFirmware(1), qPrintable(table.row(1).details.join(u'\n')));
+    QVERIFY2(!warnedOfFirmware(0), qPrintable(table.row(0).details.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestCommissionTable)

@@ -148,7 +148,7 @@ void TestPlantAudit::verdicts()
     if (!plan.isEmpty()) {
         const PlanReading reading =
             parsePlan(plan.arg(mac(1), mac(2), mac(3), mac(4)).toUtf8(), u"p.csv"_s, u"/tmp"_s);
-        QVERIFY2(reading.plan, qPrintable(reading.errors.join(u'\n')));
+        QVERIFY2(reading.plan, qPrintable(messages(reading.errors).join(u'\n')));
         read = reading.plan;
     }
     AuditInput input;
@@ -160,7 +160,7 @@ void TestPlantAudit::verdicts()
     for (const QString &given : std::as_const(journal))
         input.journal << entryFrom(given);
     const PlantAudit audit = auditPlant(input);
-    QCOMPARE(audit.errors, QStringList());
+    QCOMPARE(messages(audit.errors), QStringList());
     QCOMPARE(described(audit), expected);
     const bool all = std::all_of(expected.cbegin(), expected.cend(),
                                  [](const QString &line) { return line.contains(u" Conforme"_s); });
@@ -213,10 +213,9 @@ void TestPlantAudit::reportAndJson()
     const QJsonObject first = audit.boards[0].toJson();
     QCOMPARE(first.value(u"verdict").toString(), u"Diferente"_s);
     QCOMPARE(first.value(u"source").toString(), u"plan"_s);
-    QCOMPARE(
-        first.value(u"differences").toArray(),
-        (QJsonArray{QJsonObject{
-            {u"field"_s, u"Port"_s}, {u"expected"_s, u"4002"_s}, {u"reported"_s, u"4001"_s}}}));
+    QCOMPARE(first.value(u"differences").toArray(),
+             (QJsonArray{QJsonObject{
+                 {u"field"_s, u"Port"_s}, {u"expected"_s, 4002}, {u"reported"_s, 4001}}}));
     const QJsonObject fourth = audit.boards[3].toJson();
     QCOMPARE(fourth.value(u"source").toString(), u"journal"_s);
     QCOMPARE(fourth.value(u"entry").toString(), entry.id.toString(QUuid::WithoutBraces));

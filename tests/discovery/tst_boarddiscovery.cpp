@@ -175,7 +175,7 @@ void TestBoardDiscovery::updateOnlyForMatchingMac()
     QVERIFY(m_discovery->TakeBoard(QStringLiteral("02:1A:0B:C4:00:02")));
     // The user edits the record and writes it.
     m_session.currentRecord.setTextBytes(BoardConfig::Field::ServerDomain, 32, "two as written");
-    m_session.operationState = Writing;
+    m_session.operationState = OperationState::Writing;
     const BoardConfig written = m_session.currentRecord;
 
     // The board confirms with a record of its own; only its MAC counts.
@@ -184,7 +184,8 @@ void TestBoardDiscovery::updateOnlyForMatchingMac()
     const auto stored = m_discovery->collection().value(QStringLiteral("02:1A:0B:C4:00:02"));
     QVERIFY(stored);
     QCOMPARE(*stored, confirmed ? written : boardRecord(2, "two as listed"));
-    QCOMPARE(m_session.operationState, confirmed ? int{WriteDone} : int{Writing});
+    QCOMPARE(m_session.operationState.value(),
+             confirmed ? OperationState::WriteDone : OperationState::Writing);
     QCOMPARE(*m_discovery->collection().value(QStringLiteral("02:1A:0B:C4:00:01")),
              boardRecord(1, "one"));
     // The rows are not touched.
@@ -205,9 +206,9 @@ void TestBoardDiscovery::storedCopiesAreIndependent()
              boardRecord(3, "as answered"));
 
     // The record stored by a confirmed write does not follow later edits.
-    m_session.operationState = Writing;
+    m_session.operationState = OperationState::Writing;
     m_discovery->BoardUpdate(boardRecord(3));
-    QCOMPARE(m_session.operationState, int{WriteDone});
+    QCOMPARE(m_session.operationState.value(), OperationState::WriteDone);
     m_session.currentRecord.setTextBytes(BoardConfig::Field::ServerDomain, 32, "edited later");
     QCOMPARE(m_discovery->collection()
                  .value(QStringLiteral("02:1A:0B:C4:00:03"))

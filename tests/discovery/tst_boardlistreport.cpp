@@ -145,7 +145,7 @@ void TestBoardListReport::searchWithoutAdapterActsAsRefusedBroadcast()
         session, discovery, link, {}, [&] { shown = true; },
         FixedAdapters({adapter(1, "lo", "127.0.0.1", 8), down}));
     QVERIFY(!shown);
-    QCOMPARE(session.operationState, std::int32_t(Searching));
+    QCOMPARE(session.operationState.value(), OperationState::Searching);
     QCOMPARE(rows.rowCount(), 0);
 }
 
@@ -279,9 +279,9 @@ void TestBoardListReport::rowNotesFollowAddsAndWrites()
     // A confirmed write of another IP to b clears the repetition on both rows.
     session.currentRecord = board(2, "10.78.0.12");
     session.selectedBoardKey = b;
-    session.operationState = Writing;
+    session.operationState = OperationState::Writing;
     discovery.BoardUpdate(board(2, "10.77.0.20"));
-    QCOMPARE(session.operationState, std::int32_t(WriteDone));
+    QCOMPARE(session.operationState.value(), OperationState::WriteDone);
     QVERIFY(!rows.warned.value(a));
     QVERIFY(!rows.warned.value(b));
     QVERIFY(rows.toolTip(b).startsWith(QStringLiteral("IP: 10.78.0.12\n")));
@@ -336,9 +336,9 @@ void TestBoardListReport::manyBoardsOnOneIp()
     // A confirmed write of another IP to the last board: the others count one fewer.
     session.currentRecord = board(std::uint8_t(count), "10.77.0.99");
     session.selectedBoardKey = macOf(count);
-    session.operationState = Writing;
+    session.operationState = OperationState::Writing;
     discovery.BoardUpdate(board(std::uint8_t(count), "10.77.0.20"));
-    QCOMPARE(session.operationState, std::int32_t(WriteDone));
+    QCOMPARE(session.operationState.value(), OperationState::WriteDone);
     QVERIFY(discovery.warnings(macOf(count)).isEmpty());
     QVERIFY(!rows.warned.value(macOf(count)));
     const QStringList left =

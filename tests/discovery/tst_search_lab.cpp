@@ -44,7 +44,7 @@ struct LabTool
     {
         SearchBoards(session, discovery, link, route, [&] {
             static_cast<void>(QTest::qWaitFor(windowDone, timeoutMs));
-            session.operationState = Idle; // the Close button
+            session.operationState = OperationState::Idle; // the Close button
         });
     }
 
@@ -150,7 +150,7 @@ void TestSearchLab::search()
         return direct >= 0 ? connected && !tool.link.isDirectOpen()
                            : tool.listed().contains(lastKey);
     });
-    QCOMPARE(tool.session.operationState, int{Idle});
+    QCOMPARE(tool.session.operationState.value(), OperationState::Idle);
 
     QStringList expected;
     for (const int i : listed)
@@ -301,7 +301,7 @@ void TestSearchLab::writeConfirmation()
         tool.session.currentRecord.setMac(mac);
     }
     const BoardConfig written = tool.session.currentRecord;
-    tool.session.operationState = Writing;
+    tool.session.operationState = OperationState::Writing;
     const qsizetype mark = sim.lines().size();
     if (direct)
         tool.link.startDirect(lab(1));
@@ -323,19 +323,20 @@ void TestSearchLab::writeConfirmation()
                        : !tool.link.udpSocket().hasPendingDatagrams());
     };
     const bool answered = QTest::qWaitFor(
-        [&] { return tool.session.operationState == WriteDone || boardDone(); }, 3000);
+        [&] { return tool.session.operationState == OperationState::WriteDone || boardDone(); },
+        3000);
     QVERIFY(answered);
     if (!confirmed)
         QTest::qWait(50); // a wrong confirmation would be handled by now
-    const int state = tool.session.operationState;
-    tool.session.operationState = Idle;
+    const int state = int(tool.session.operationState.value());
+    tool.session.operationState = OperationState::Idle;
     tool.link.closeDirect();
 
     const auto received = sim.waitForLog(
         BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("SETT"), lab(1)), 1000, mark);
     QVERIFY(received);
     QCOMPARE(BoardSimProcess::bytes(*received), settRequest(written));
-    QCOMPARE(state, confirmed ? int{WriteDone} : int{Writing});
+    QCOMPARE(state, confirmed ? int(OperationState::WriteDone) : int(OperationState::Writing));
     const auto stored = tool.discovery.collection().value(key);
     QVERIFY(stored);
     QCOMPARE(*stored, confirmed ? written : listedRecord);
@@ -378,12 +379,12 @@ void TestSearchLab::directRequestThatCannotStart()
     LabTool tool;
     QVERIFY(tool.link.bindUdp());
     // A board from an earlier search, which the new search clears.
-    tool.session.operationState = Searching;
+    tool.session.operationState = OperationState::Searching;
     tool.discovery.BoardRemove();
     BoardConfig earlier;
     earlier.setByte(5, 0x42);
     tool.discovery.BoardAdd(earlier);
-    tool.session.operationState = Idle;
+    tool.session.operationState = OperationState::Idle;
     QCOMPARE(tool.listed().size(), 1);
 
     QString outcome;
@@ -400,7 +401,8 @@ void TestSearchLab::directRequestThatCannotStart()
     QCOMPARE(opened, opens);
     QVERIFY(tool.listed().isEmpty());
     QCOMPARE(tool.session.nextRowIndex, std::int16_t{1});
-    QCOMPARE(tool.session.operationState, std::int32_t(opens ? Idle : Searching));
+    QCOMPARE(tool.session.operationState.value(),
+             opens ? OperationState::Idle : OperationState::Searching);
     QCOMPARE(outcome, opens ? QStringLiteral("Procura sem resultados") : QString());
     QVERIFY(!tool.link.isDirectOpen());
     QVERIFY(!sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv")), 200));

@@ -87,11 +87,11 @@ struct EditorFixture
     // Lists the boards as a search would; the first is shown in the editor.
     void listBoards(std::initializer_list<BoardConfig> records)
     {
-        session.operationState = Searching;
+        session.operationState = OperationState::Searching;
         discovery.BoardRemove();
         for (const BoardConfig &record : records)
             discovery.BoardAdd(record);
-        session.operationState = Idle;
+        session.operationState = OperationState::Idle;
     }
 
     QWidget host;

@@ -340,7 +340,7 @@ void TestRecordDisplay::failures()
     clicked.setByte(offset, std::uint8_t(value));
     clicked.setAddress(F::IP, {10, 1, 1, 1});
     clicked.setU16(F::ITime, 1);
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     discovery.BoardRemove();
     discovery.BoardAdd(shown);
     discovery.BoardAdd(clicked);

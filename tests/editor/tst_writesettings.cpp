@@ -109,7 +109,7 @@ void TestWriteSettings::searchBoards(int count)
     RequestRoute broadcast;
     SearchBoards(m_f->session, m_f->discovery, *m_link, broadcast, [&] {
         runEventsUntil([&] { return m_f->discovery.collection().count() >= count; }, 3000);
-        m_f->session.operationState = Idle;
+        m_f->session.operationState = OperationState::Idle;
     });
     QCOMPARE(m_f->discovery.collection().count(), count);
 }
@@ -121,7 +121,7 @@ void TestWriteSettings::write()
         ++m_windows;
         connect(&status, &OperationStatus::finishedChanged, &status, [this](bool finished) {
             if (finished)
-                m_stateAtClose = m_f->session.operationState;
+                m_stateAtClose = int(m_f->session.operationState.value());
         });
     };
     m_f->write(*m_link);
@@ -199,7 +199,7 @@ void TestWriteSettings::writesEditedRecordByBroadcast()
                              from));
 
     // Confirmed within the window's interval; the written record is the board's copy now.
-    QCOMPARE(m_stateAtClose, std::int32_t(WriteDone));
+    QCOMPARE(m_stateAtClose, std::int32_t(OperationState::WriteDone));
     QCOMPARE(f.session.currentRecord, expected);
     QCOMPARE(*f.discovery.collection().value(key), expected);
     QVERIFY(!m_link->isDirectOpen());
@@ -237,7 +237,7 @@ void TestWriteSettings::writesByDirectLink()
                 .linesWhere(
                     [&](const SimLine &line) { return settFrom({}, QStringLiteral("udp"))(line); })
                 .isEmpty());
-    QCOMPARE(m_stateAtClose, std::int32_t(WriteDone));
+    QCOMPARE(m_stateAtClose, std::int32_t(OperationState::WriteDone));
     QCOMPARE(*f.discovery.collection().value(key), expected);
     QVERIFY(!m_link->isDirectOpen());
 }
@@ -256,7 +256,7 @@ void TestWriteSettings::silentBoardLeavesWriting()
     write();
     QVERIFY(m_sim.waitForLog(settFrom(FirstBoard, QStringLiteral("udp")), 3000, from));
     QCOMPARE(m_windows, 1);
-    QCOMPARE(m_stateAtClose, std::int32_t(Writing));
+    QCOMPARE(m_stateAtClose, std::int32_t(OperationState::Writing));
     // Unconfirmed: the board's copy is still the stored one; the current record was written.
     QCOMPARE(*f.discovery.collection().value(stored.macText()), stored);
     QCOMPARE(f.session.currentRecord.u16(F::ITime), 5);
@@ -279,7 +279,7 @@ void TestWriteSettings::invalidAddressSendsNothing()
         write();
         QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Endereço IP Inválido.")});
         QCOMPARE(m_windows, 0);
-        QCOMPARE(f.session.operationState, std::int32_t(Idle));
+        QCOMPARE(f.session.operationState.value(), OperationState::Idle);
         QCOMPARE(f.session.currentRecord, before);
         QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
         QVERIFY(!m_sim.waitForLog(BoardSimProcess::match(QStringLiteral("accept")), 0, from));
@@ -304,13 +304,13 @@ void TestWriteSettings::stoppedWriteLeavesRecord()
     write();
     QCOMPARE(m_f->services.infos, QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
     QCOMPARE(f.session.currentRecord, before);
-    QCOMPARE(f.session.operationState, std::int32_t(Idle));
+    QCOMPARE(f.session.operationState.value(), OperationState::Idle);
     QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
 
     // Put right, the same edits go out whole.
     f.box("txtDSize")->setText(QStringLiteral("32767"));
     write();
-    QCOMPARE(m_stateAtClose, std::int32_t(WriteDone));
+    QCOMPARE(m_stateAtClose, std::int32_t(OperationState::WriteDone));
     QCOMPARE(f.session.currentRecord.u16(F::Port), 1);
     QCOMPARE(f.session.currentRecord.u16(F::DSize), 32767);
     QCOMPARE(f.session.currentRecord.addressText(F::IP), QStringLiteral("10.77.9.9"));
@@ -329,7 +329,7 @@ void TestWriteSettings::nothingWithoutBoard()
     write();
     QVERIFY(m_f->services.infos.isEmpty());
     QCOMPARE(m_windows, 0);
-    QCOMPARE(f.session.operationState, std::int32_t(Idle));
+    QCOMPARE(f.session.operationState.value(), OperationState::Idle);
     QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 300, from));
 }
 
@@ -362,9 +362,10 @@ void TestWriteSettings::directRequestThatCannotStart()
     QCOMPARE(m_windows, opens ? 1 : 0);
     QCOMPARE(m_f->services.infos,
              opens ? QStringList{} : QStringList{QStringLiteral("Valor do Parâmetro Inválido.")});
-    QCOMPARE(f.session.operationState, std::int32_t(opens ? Idle : Writing));
+    QCOMPARE(f.session.operationState.value(),
+             opens ? OperationState::Idle : OperationState::Writing);
     if (opens)
-        QCOMPARE(m_stateAtClose, std::int32_t(Writing));
+        QCOMPARE(m_stateAtClose, std::int32_t(OperationState::Writing));
     QVERIFY(!m_link->isDirectOpen());
     QVERIFY(!m_sim.waitForLog(requestOtherThanSearch, 200, from));
 }

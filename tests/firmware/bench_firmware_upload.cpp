@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     file.close();
 
     SessionState session;
-    session.operationState = Uploading;
+    session.operationState = OperationState::Uploading;
     session.firmwareFilePath = file.fileName();
     session.firmwareTargetAddress = board;
     OperationStatus status(session);

@@ -94,7 +94,7 @@ void TestFirmwareConcurrent::boardsStreamAtOnce()
             QCOMPARE(upload->services.events.mid(0, 5), events.mid(0, 5));
         else
             QCOMPARE(upload->services.events, events);
-        QCOMPARE(upload->session.operationState, std::int32_t(Idle));
+        QCOMPARE(upload->session.operationState.value(), OperationState::Idle);
         QVERIFY(!upload->services.run().timedOut);
         const auto firs = sim.waitForLog(BoardSimProcess::match(
             QStringLiteral("recv"), QStringLiteral("FIRS"), upload->address));

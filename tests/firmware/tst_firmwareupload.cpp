@@ -112,7 +112,7 @@ void TestFirmwareUpload::streamsWholeFile()
     QCOMPARE(f.run().texts, (QStringList{Processing, Waiting, Complete}));
     QCOMPARE(f.run().senderBarMaximum, size);
     QCOMPARE(f.run().senderBarValues, bar);
-    QCOMPARE(f.session.operationState, Idle);
+    QCOMPARE(f.session.operationState, OperationState::Idle);
 
     const auto firs = sim.waitForLog(BoardSimProcess::match(
         QStringLiteral("recv"), QStringLiteral("FIRS"), board(0), QStringLiteral("udp")));
@@ -145,7 +145,7 @@ void TestFirmwareUpload::refusedPortFails()
     QCOMPARE(f.run().texts, (QStringList{Processing, Failed}));
     QVERIFY(f.run().senderBarValues.isEmpty());
     QCOMPARE(f.services.infos, QStringList{});
-    QCOMPARE(f.session.operationState, Idle);
+    QCOMPARE(f.session.operationState, OperationState::Idle);
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("recv"), QStringLiteral("FIRS"))));
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("fw-accept"))).isEmpty());
 }
@@ -179,7 +179,7 @@ void TestFirmwareUpload::boardClosingBeforeTheLastChunkFails()
     QVERIFY(!f.run().timedOut);
     QVERIFY2(!f.run().texts.contains(Complete), qPrintable(f.run().texts.join(u'|')));
     QCOMPARE(f.run().texts.last(), Failed);
-    QCOMPARE(f.session.operationState, Idle);
+    QCOMPARE(f.session.operationState, OperationState::Idle);
     const auto end = sim.waitForLog(fwEnd(board(0)));
     QVERIFY(end);
     QVERIFY(!end->value(QStringLiteral("complete")).toBool());
@@ -212,7 +212,7 @@ void TestFirmwareUpload::closeUnderTheRunningSenderStopsIt()
 
     QVERIFY(f.run().opened);
     QCOMPARE(f.run().texts, (QStringList{Processing, Failed}));
-    QCOMPARE(f.session.operationState, Idle);
+    QCOMPARE(f.session.operationState, OperationState::Idle);
     // Stopped at once, long before the 20 chunks' pauses would have run out.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     const auto end = sim.waitForLog(fwEnd(board(0)));
@@ -297,7 +297,7 @@ void TestFirmwareUpload::directLinkChecksTxtIP()
              (QStringList{QStringLiteral("txtIP"), QStringLiteral("txtIP")}));
     QCOMPARE(f.services.dialogOpens, 0);
     QVERIFY(!f.run().opened);
-    QCOMPARE(f.session.operationState, Idle);
+    QCOMPARE(f.session.operationState, OperationState::Idle);
     QTest::qWait(300);
     QCOMPARE(sim.lines().size(), before);
 }
@@ -319,7 +319,7 @@ void TestFirmwareUpload::directWaitGivesUp()
     QVERIFY2(elapsed >= 4950 && elapsed < 7000, qPrintable(QString::number(elapsed)));
     QCOMPARE(f.services.infos, QStringList{FirmwareText::directRequestRefused(board(1))});
     QVERIFY(f.services.infos.constFirst().contains(QStringLiteral("1461")));
-    QCOMPARE(f.session.operationState, Idle);
+    QCOMPARE(f.session.operationState, OperationState::Idle);
     QVERIFY(!f.session.directRequestSent);
     QVERIFY(!f.run().opened);
     QVERIFY(!f.link.isDirectOpen());
@@ -364,7 +364,7 @@ void TestFirmwareUpload::checksBeforeTheFile()
 
     UploadFixture f;
     f.session.boardSelected = selected;
-    f.session.operationState = WriteDone;
+    f.session.operationState = OperationState::WriteDone;
     f.services.echoStatus = echoStatus;
     f.services.fileAnswers.push_back(f.makeFile(100));
 
@@ -375,7 +375,7 @@ void TestFirmwareUpload::checksBeforeTheFile()
     QCOMPARE(int(f.services.focusRequests.size()), focusCalls);
     QCOMPARE(f.services.dialogOpens, 0);
     QVERIFY(!f.run().opened);
-    QCOMPARE(f.session.operationState, WriteDone);
+    QCOMPARE(f.session.operationState, OperationState::WriteDone);
     QVERIFY(f.session.firmwareFilePath.isEmpty());
 }
 
@@ -389,7 +389,7 @@ void TestFirmwareUpload::missingFilesThenCancel()
     const QString missing = f.dir.filePath(QStringLiteral("missing.bin"));
     const QString hidden = f.makeFile(100, QStringLiteral(".hidden.bin"));
     f.services.fileAnswers = {missing, hidden, std::nullopt};
-    f.session.operationState = WriteDone;
+    f.session.operationState = OperationState::WriteDone;
 
     f.upload(f.controls(board(0)));
 
@@ -397,7 +397,7 @@ void TestFirmwareUpload::missingFilesThenCancel()
     QCOMPARE(f.services.infos,
              (QStringList{FirmwareText::missingFile(missing), FirmwareText::missingFile(hidden)}));
     QCOMPARE(f.session.firmwareFilePath, hidden);
-    QCOMPARE(f.session.operationState, WriteDone);
+    QCOMPARE(f.session.operationState, OperationState::WriteDone);
     QVERIFY(!f.run().opened);
     QTest::qWait(300);
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("recv"))).isEmpty());
@@ -416,12 +416,12 @@ void TestFirmwareUpload::fileTooLargeIsRefused()
     QVERIFY(big.resize(MaxFirmwareLength + 1));
     big.close();
     f.services.fileAnswers.push_back(big.fileName());
-    f.session.operationState = WriteDone;
+    f.session.operationState = OperationState::WriteDone;
 
     f.upload(f.controls(board(0)));
 
     QCOMPARE(f.services.infos, QStringList{FirmwareText::fileTooLarge(big.fileName())});
-    QCOMPARE(f.session.operationState, WriteDone);
+    QCOMPARE(f.session.operationState, OperationState::WriteDone);
     QVERIFY(!f.run().opened);
     QTest::qWait(300);
     QVERIFY(sim.linesWhere(BoardSimProcess::match(QStringLiteral("recv"))).isEmpty());

@@ -5,14 +5,17 @@
 #include "journal/JournalLocation.h"
 #include "journal/JournalRecorder.h"
 #include "journal/LocalJournal.h"
+#include "journal/SqlTransaction.h"
 #include "journal/TeamJournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace vorlane;
@@ -79,6 +82,10 @@ private Q_SLOTS:
     void unusable();
     void recorderTellsOnce();
     void syncBookkeeping();
+    void olderJournalGetsOutcomeCodes();
+    void latestChange_data();
+    void latestChange();
+    void failedCommitRollsBack();
     void teamAddress_data();
     void teamAddress();
     void teamAddressShownWithoutPassword_data();
@@ -223,7 +230,7 @@ void JournalTest::neverAPassword()
 void JournalTest::changes()
 {
     const JournalEntry entry = writeEntry(1001, 2001);
-    const QList<JournalChange> list = entry.changes();
+    const QList<FieldChange> list = entry.changes();
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(0).text(), QStringLiteral("Port: 1001 → 2001"));
     QCOMPARE(list.at(0).toJson().value(QStringLiteral("before")).toInt(), 1001);
@@ -365,6 +372,139 @@ void JournalTest::syncBookkeeping()
     QVERIFY(pending->at(0).entry.finished);
     QVERIFY(journal.markSynced(*pending));
     QCOMPARE(journal.unsynced()->size(), 0);
+}
+
+// A journal of schema 1, as the previous version made it, with one entry of each kind.
+void JournalTest::olderJournalGetsOutcomeCodes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    const JournalEntry unfinished = writeEntry(5, 6);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), u"v1"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(
+            u"CREATE TABLE journal (id TEXT PRIMARY KEY, time_utc TEXT NOT NULL, user_name TEXT, "
+            "host_name TEXT, program TEXT, program_version TEXT, operation TEXT NOT NULL, "
+            "board_mac TEXT, tag TEXT, location TEXT, adapter TEXT, record_before TEXT, "
+            "record_sent TEXT, secrets_changed TEXT, outcome TEXT, verified INTEGER NOT NULL "
+            "DEFAULT 0, firmware_name TEXT, firmware_size INTEGER, firmware_sha256 TEXT, "
+            "finished INTEGER NOT NULL DEFAULT 0, revision INTEGER NOT NULL DEFAULT 1, "
+            "synced_revision INTEGER NOT NULL DEFAULT 0)"_s));
+        QVERIFY(query.exec(u"PRAGMA user_version = 1"_s));
+        const QStringList outcomes{u"Falha ao gravar"_s, u"Sem confirmação"_s,
+                                   u"Confirmou, mas informa outra configuração: Port"_s};
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            query.prepare(u"INSERT INTO journal (id, time_utc, operation, outcome, finished) "
+                          "VALUES (?, ?, 'write', ?, 1)"_s);
+            query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            query.addBindValue(u"2026-12-0%1T10:00:00.000Z"_s.arg(i + 1));
+            query.addBindValue(outcomes[i]);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(u"v1"_s);
+
+    LocalJournal journal(path);
+    QVERIFY2(journal.recordIntent(unfinished), qPrintable(journal.errorText()));
+    QVERIFY(journal.complete(unfinished.id, JournalOutcome::of(Outcome::WriteComplete)));
+    const auto list = journal.entries({});
+    QVERIFY(list);
+    QCOMPARE(list->size(), 4);
+    // Newest first: the new entry, then the older ones by the codes of their whole texts.
+    QCOMPARE(list->at(0).outcomeCode.value_or(Outcome::InvalidState), Outcome::WriteComplete);
+    QCOMPARE(list->at(0).outcome, u"Gravação completa"_s);
+    QVERIFY(!list->at(1).outcomeCode);
+    QCOMPARE(list->at(2).outcomeCode.value_or(Outcome::InvalidState), Outcome::NoConfirmation);
+    QCOMPARE(list->at(3).outcomeCode.value_or(Outcome::InvalidState), Outcome::WriteFailed);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), u"v2"_s);
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery version(u"PRAGMA user_version"_s, db);
+    QVERIFY(version.next());
+    QCOMPARE(version.value(0).toInt(), LocalJournal::SchemaVersion);
+    version.finish();
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase(u"v2"_s);
+}
+
+void JournalTest::latestChange_data()
+{
+    QTest::addColumn<QList<std::optional<Outcome>>>("codes"); // newest first; none: unfinished
+    QTest::addColumn<int>("chosen");
+    const std::optional<Outcome> unfinished;
+    QTest::newRow("the newest") << QList{std::optional(Outcome::WriteComplete),
+                                         std::optional(Outcome::WriteComplete)}
+                                << 0;
+    QTest::newRow("a write without SETC left the record")
+        << QList{std::optional(Outcome::WriteFailed), std::optional(Outcome::WriteComplete)} << 1;
+    QTest::newRow("a commissioning write without SETC left the record")
+        << QList{std::optional(Outcome::NoConfirmation), std::optional(Outcome::Done)} << 1;
+    QTest::newRow("a confirmed restore that did not verify changed it")
+        << QList{std::optional(Outcome::OtherConfiguration), std::optional(Outcome::WriteComplete)}
+        << 0;
+    QTest::newRow("unfinished") << QList{unfinished, std::optional(Outcome::SilentAfterWrite)} << 1;
+    QTest::newRow("none") << QList{std::optional(Outcome::WriteFailed), unfinished} << -1;
+}
+
+// restore undoes the latest change that a board took, chosen by the outcome's code.
+void JournalTest::latestChange()
+{
+    QFETCH(QList<std::optional<Outcome>>, codes);
+    QFETCH(int, chosen);
+    QList<JournalEntry> entries;
+    for (const std::optional<Outcome> &code : codes) {
+        JournalEntry entry = writeEntry(1001, int(2001 + entries.size()));
+        entry.finished = code.has_value();
+        if (code) {
+            entry.outcomeCode = code;
+            // The text says nothing: the code decides.
+            entry.outcome = u"Gravação completa"_s;
+        }
+        entries << entry;
+    }
+    const std::optional<JournalEntry> found = vorlane::latestChange(entries);
+    const auto at = std::find_if(entries.cbegin(), entries.cend(),
+                                 [&](const JournalEntry &e) { return found && e.id == found->id; });
+    QCOMPARE(at == entries.cend() ? -1 : int(at - entries.cbegin()), chosen);
+}
+
+// A commit that fails rolls the transaction back: the connection's next one starts clean.
+void JournalTest::failedCommitRollsBack()
+{
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), u"commit"_s);
+        db.setDatabaseName(dir.filePath(u"t.sqlite"_s));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        // A deferred foreign key fails at COMMIT, and SQLite keeps the transaction open then.
+        QVERIFY(query.exec(u"PRAGMA foreign_keys = ON"_s));
+        QVERIFY(query.exec(u"CREATE TABLE parent (id INTEGER PRIMARY KEY)"_s));
+        QVERIFY(query.exec(u"CREATE TABLE child (parent INTEGER REFERENCES parent (id) "
+                           "DEFERRABLE INITIALLY DEFERRED)"_s));
+        QString why;
+        QVERIFY(!runTransaction(
+            db, [&](QString &) { return QSqlQuery(db).exec(u"INSERT INTO child VALUES (7)"_s); },
+            why));
+        QVERIFY(!why.isEmpty());
+        QVERIFY2(runTransaction(
+                     db,
+                     [&](QString &) {
+                         return QSqlQuery(db).exec(u"INSERT INTO parent VALUES (7)"_s) &&
+                                QSqlQuery(db).exec(u"INSERT INTO child VALUES (7)"_s);
+                     },
+                     why),
+                 qPrintable(why));
+        QSqlQuery count(u"SELECT count(*) FROM child"_s, db);
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(u"commit"_s);
 }
 
 void JournalTest::teamAddress_data()

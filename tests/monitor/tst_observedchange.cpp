@@ -105,7 +105,7 @@ void TestObservedChange::observedEntry()
     QVERIFY(e.finished);
     QVERIFY(!e.verified);
     QStringList changes;
-    for (const JournalChange &change : e.changes())
+    for (const FieldChange &change : e.changes())
         changes << change.text();
     QCOMPARE(changes, (QStringList{u"Port: 4001 → 2001"_s, u"TCPPass: (alterada)"_s}));
     QVERIFY(!e.recordSent.contains(u"TCPPass"_s));

@@ -82,7 +82,7 @@ void TestConfigLinkLab::broadcastReachesEveryBoard()
     QVERIFY2(m_sim->start({QStringLiteral("--lab-boards"), QStringLiteral("3")}),
              qPrintable(m_sim->errorString()));
     QSignalSpy replies(m_link.get(), &ConfigLink::searchReply);
-    m_session.operationState = Searching;
+    m_session.operationState = OperationState::Searching;
     QVERIFY(m_link->broadcast(findRequest()));
 
     QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, 3000);
@@ -103,11 +103,11 @@ void TestConfigLinkLab::directRequestByState_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QByteArray>("request"); // empty: nothing is sent and the link closes
-    QTest::newRow("searching") << int{Searching} << findRequest();
-    QTest::newRow("writing") << int{Writing} << settRequest(editedRecord());
-    QTest::newRow("uploading") << int{Uploading} << firsRequest(editedRecord());
-    QTest::newRow("idle") << int{Idle} << QByteArray();
-    QTest::newRow("write done") << int{WriteDone} << QByteArray();
+    QTest::newRow("searching") << int(OperationState::Searching) << findRequest();
+    QTest::newRow("writing") << int(OperationState::Writing) << settRequest(editedRecord());
+    QTest::newRow("uploading") << int(OperationState::Uploading) << firsRequest(editedRecord());
+    QTest::newRow("idle") << int(OperationState::Idle) << QByteArray();
+    QTest::newRow("write done") << int(OperationState::WriteDone) << QByteArray();
 }
 
 void TestConfigLinkLab::directRequestByState()
@@ -179,7 +179,7 @@ void TestConfigLinkLab::directReply()
                                : options + QStringLiteral(",fault=keep-open");
     QVERIFY2(m_sim->start(board(0, boardOptions)), qPrintable(m_sim->errorString()));
     QSignalSpy replies(m_link.get(), &ConfigLink::searchReply);
-    m_session.operationState = Searching;
+    m_session.operationState = OperationState::Searching;
     m_link->startDirect(lab(0));
 
     if (closedBy.isEmpty()) {
@@ -208,11 +208,11 @@ void TestConfigLinkLab::refusedConnection()
 {
     // Nothing listens on the address: the error event closes the link, nothing else changes.
     QSignalSpy errors(&m_link->directSocket(), &QTcpSocket::errorOccurred);
-    m_session.operationState = Searching;
+    m_session.operationState = OperationState::Searching;
     m_link->startDirect(lab(4));
     QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
     QVERIFY(!m_link->isDirectOpen());
-    QCOMPARE(m_session.operationState, int{Searching});
+    QCOMPARE(m_session.operationState.value(), OperationState::Searching);
     QVERIFY(!m_session.directRequestSent);
 }
 
@@ -226,7 +226,7 @@ void TestConfigLinkLab::udpRepliesByLengthAndGate()
                  board(4, QStringLiteral("delay=100"))),
              qPrintable(m_sim->errorString()));
     QSignalSpy replies(m_link.get(), &ConfigLink::searchReply);
-    m_session.operationState = Searching;
+    m_session.operationState = OperationState::Searching;
     QVERIFY(m_link->broadcast(findRequest()));
     const QString last = QStringLiteral("02:00:") + [] {
         QStringList parts;

@@ -104,33 +104,36 @@ void TestMessages::recognize_data()
         for (const int gate : {0, 1, 5, 9, 10, 255}) {
             const bool taken = t == Transport::Direct || gate == 0 || gate > 9;
             QTest::addRow("%s IMIN byte103=%d", tn, gate)
-                << imin << 163 << gate << t << int{Searching}
+                << imin << 163 << gate << t << int(OperationState::Searching)
                 << (taken ? Action::BoardAdd : Action::Discard);
         }
         // Write confirmations know no such gate.
         QTest::addRow("%s SETC byte103=5", tn)
-            << setc << 163 << 5 << t << int{Writing} << Action::BoardUpdate;
+            << setc << 163 << 5 << t << int(OperationState::Writing) << Action::BoardUpdate;
         // Length: 162 is no reply, 163 and more is read as its first 163 bytes.
         QTest::addRow("%s IMIN 162 bytes", tn)
-            << imin << 162 << 0 << t << int{Searching} << Action::Discard;
+            << imin << 162 << 0 << t << int(OperationState::Searching) << Action::Discard;
         QTest::addRow("%s IMIN 200 bytes", tn)
-            << imin << 200 << 0 << t << int{Searching} << Action::BoardAdd;
+            << imin << 200 << 0 << t << int(OperationState::Searching) << Action::BoardAdd;
         QTest::addRow("%s SETC 162 bytes", tn)
-            << setc << 162 << 0 << t << int{Writing} << Action::Discard;
+            << setc << 162 << 0 << t << int(OperationState::Writing) << Action::Discard;
         QTest::addRow("%s SETC 200 bytes", tn)
-            << setc << 200 << 0 << t << int{Writing} << Action::BoardUpdate;
+            << setc << 200 << 0 << t << int(OperationState::Writing) << Action::BoardUpdate;
         QTest::addRow("%s tag only", tn)
-            << imin << 4 << 0 << t << int{Searching} << Action::Discard;
-        QTest::addRow("%s empty", tn) << imin << 0 << 0 << t << int{Searching} << Action::Discard;
+            << imin << 4 << 0 << t << int(OperationState::Searching) << Action::Discard;
+        QTest::addRow("%s empty", tn)
+            << imin << 0 << 0 << t << int(OperationState::Searching) << Action::Discard;
         // Tags are compared byte for byte.
         QTest::addRow("%s imin lower case", tn)
-            << QByteArray("imin") << 163 << 0 << t << int{Searching} << Action::Discard;
-        QTest::addRow("%s setc lower case", tn)
-            << QByteArray("setc") << 163 << 0 << t << int{Writing} << Action::Discard;
-        QTest::addRow("%s FIND echoed", tn)
-            << QByteArray("FIND") << 163 << 0 << t << int{Searching} << Action::Discard;
+            << QByteArray("imin") << 163 << 0 << t << int(OperationState::Searching)
+            << Action::Discard;
+        QTest::addRow("%s setc lower case", tn) << QByteArray("setc") << 163 << 0 << t
+                                                << int(OperationState::Writing) << Action::Discard;
+        QTest::addRow("%s FIND echoed", tn) << QByteArray("FIND") << 163 << 0 << t
+                                            << int(OperationState::Searching) << Action::Discard;
         QTest::addRow("%s SETT echoed while writing", tn)
-            << QByteArray("SETT") << 163 << 0 << t << int{Writing} << Action::Discard;
+            << QByteArray("SETT") << 163 << 0 << t << int(OperationState::Writing)
+            << Action::Discard;
     }
 }
 
@@ -145,7 +148,8 @@ void TestMessages::recognize()
 
     const BoardConfig record = patternRecord(static_cast<std::uint8_t>(byte103));
     const QByteArray bytes = message(tag, record, length);
-    const RecognizedReply reply = recognizeReply(bytes, transport, state);
+    const RecognizedReply reply =
+        recognizeReply(bytes, transport, static_cast<OperationState>(state));
     QCOMPARE(reply.action, expected);
     if (expected != Action::Discard)
         QCOMPARE(reply.record, record); // bytes 4 to 162, whatever follows
@@ -159,10 +163,10 @@ void TestMessages::recognizeInEveryState_data()
     for (int state = -1; state <= 6; ++state) {
         QTest::addRow("IMIN in state %d", state)
             << QByteArray("IMIN") << state
-            << (state == Searching ? Action::BoardAdd : Action::Discard);
+            << (state == int(OperationState::Searching) ? Action::BoardAdd : Action::Discard);
         QTest::addRow("SETC in state %d", state)
             << QByteArray("SETC") << state
-            << (state == Writing ? Action::BoardUpdate : Action::Discard);
+            << (state == int(OperationState::Writing) ? Action::BoardUpdate : Action::Discard);
     }
 }
 
@@ -172,8 +176,13 @@ void TestMessages::recognizeInEveryState()
     QFETCH(int, state);
     QFETCH(vorlane::RecognizedReply::Action, expected);
     const QByteArray bytes = message(tag, patternRecord(), 163);
-    for (const Transport t : {Transport::Udp, Transport::Direct})
-        QCOMPARE(recognizeReply(bytes, t, state).action, expected);
+    // What the message is does not depend on the state; only whether the session takes it.
+    const auto kind = tag == "IMIN" ? ClassifiedReply::Kind::SearchReply
+                                    : ClassifiedReply::Kind::WriteConfirmation;
+    for (const Transport t : {Transport::Udp, Transport::Direct}) {
+        QCOMPARE(classifyReply(bytes, t).kind, kind);
+        QCOMPARE(recognizeReply(bytes, t, static_cast<OperationState>(state)).action, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMessages)

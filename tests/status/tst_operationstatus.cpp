@@ -40,7 +40,7 @@ private Q_SLOTS:
 void TestOperationStatus::loadResetsEverything()
 {
     SessionState session;
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     OperationStatus status(session);
     QCOMPARE(status.text(), QStringLiteral("Waiting ..."));
     QVERIFY(!status.isFinished());
@@ -54,7 +54,7 @@ void TestOperationStatus::loadResetsEverything()
     QCOMPARE(status.timer2().interval(), 0);
     QCOMPARE(status.timer3().interval(), 3000);
     // Loading decides nothing: the state is the command's.
-    QCOMPARE(session.operationState, Searching);
+    QCOMPARE(session.operationState, OperationState::Searching);
 }
 
 void TestOperationStatus::showMsgByState_data()
@@ -65,11 +65,15 @@ void TestOperationStatus::showMsgByState_data()
     QTest::addColumn<int>("interval1");
     QTest::addColumn<int>("interval2");
 
-    QTest::newRow("Idle") << int(Idle) << "Estado inválido" << true << 0 << 0;
-    QTest::newRow("Searching") << int(Searching) << "Processando ... " << false << 1000 << 100;
-    QTest::newRow("Writing") << int(Writing) << "Processando ..." << false << 1000 << 100;
-    QTest::newRow("WriteDone") << int(WriteDone) << "Gravação completa" << true << 0 << 0;
-    QTest::newRow("UploadDone") << int(UploadDone) << "Aguardando ..." << false << 100 << 10;
+    QTest::newRow("Idle") << int(OperationState::Idle) << "Estado inválido" << true << 0 << 0;
+    QTest::newRow("Searching") << int(OperationState::Searching) << "Processando ... " << false
+                               << 1000 << 100;
+    QTest::newRow("Writing") << int(OperationState::Writing) << "Processando ..." << false << 1000
+                             << 100;
+    QTest::newRow("WriteDone") << int(OperationState::WriteDone) << "Gravação completa" << true << 0
+                               << 0;
+    QTest::newRow("UploadDone") << int(OperationState::UploadDone) << "Aguardando ..." << false
+                                << 100 << 10;
 }
 
 void TestOperationStatus::showMsgByState()
@@ -97,7 +101,7 @@ void TestOperationStatus::showMsgByState()
     QCOMPARE(status.timer2().isRunning(), !finished);
     QVERIFY(!status.timer3().isEnabled());
     QVERIFY(!status.socketErrorEnabled());
-    QCOMPARE(session.operationState, state);
+    QCOMPARE(int(session.operationState.value()), state);
     QCOMPARE(finishedSpy.count(), finished ? 1 : 0);
 }
 
@@ -107,14 +111,19 @@ void TestOperationStatus::outcomeText_data()
     QTest::addColumn<int>("nextRowIndex");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Idle") << int(Idle) << 1 << "Estado inválido";
-    QTest::newRow("Searching, nothing added") << int(Searching) << 1 << "Procura sem resultados";
-    QTest::newRow("Searching, one added") << int(Searching) << 2 << "Procura completa";
-    QTest::newRow("Searching, many added") << int(Searching) << 300 << "Procura completa";
-    QTest::newRow("Writing") << int(Writing) << 1 << "Falha ao gravar";
-    QTest::newRow("WriteDone") << int(WriteDone) << 1 << "Gravação completa";
-    QTest::newRow("Uploading") << int(Uploading) << 1 << "Falha ao carregar firmware";
-    QTest::newRow("UploadDone") << int(UploadDone) << 1 << "Carregamento de firmware completo";
+    QTest::newRow("Idle") << int(OperationState::Idle) << 1 << "Estado inválido";
+    QTest::newRow("Searching, nothing added")
+        << int(OperationState::Searching) << 1 << "Procura sem resultados";
+    QTest::newRow("Searching, one added")
+        << int(OperationState::Searching) << 2 << "Procura completa";
+    QTest::newRow("Searching, many added")
+        << int(OperationState::Searching) << 300 << "Procura completa";
+    QTest::newRow("Writing") << int(OperationState::Writing) << 1 << "Falha ao gravar";
+    QTest::newRow("WriteDone") << int(OperationState::WriteDone) << 1 << "Gravação completa";
+    QTest::newRow("Uploading") << int(OperationState::Uploading) << 1
+                               << "Falha ao carregar firmware";
+    QTest::newRow("UploadDone") << int(OperationState::UploadDone) << 1
+                                << "Carregamento de firmware completo";
     QTest::newRow("never stored") << 9 << 1 << "Estado inválido";
 }
 
@@ -125,7 +134,7 @@ void TestOperationStatus::outcomeText()
     QFETCH(QString, text);
 
     SessionState session;
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     OperationStatus status(session);
     status.ShowMsg();
     QVERIFY(status.timer1().isRunning());
@@ -137,13 +146,13 @@ void TestOperationStatus::outcomeText()
     QVERIFY(status.isFinished());
     QVERIFY(!status.timer1().isEnabled());
     QVERIFY(!status.timer2().isEnabled());
-    QCOMPARE(session.operationState, state);
+    QCOMPARE(int(session.operationState.value()), state);
 }
 
 void TestOperationStatus::timer2StepsAndStaysFull()
 {
     SessionState session;
-    session.operationState = Writing;
+    session.operationState = OperationState::Writing;
     OperationStatus status(session);
     status.ShowMsg();
     QList<qint64> values;
@@ -162,9 +171,10 @@ void TestOperationStatus::outcomeIsWordedAfterTheInterval_data()
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("search") << int(Searching) << 1000 << "Procura sem resultados";
-    QTest::newRow("write") << int(Writing) << 1000 << "Falha ao gravar";
-    QTest::newRow("upload done") << int(UploadDone) << 100 << "Carregamento de firmware completo";
+    QTest::newRow("search") << int(OperationState::Searching) << 1000 << "Procura sem resultados";
+    QTest::newRow("write") << int(OperationState::Writing) << 1000 << "Falha ao gravar";
+    QTest::newRow("upload done") << int(OperationState::UploadDone) << 100
+                                 << "Carregamento de firmware completo";
 }
 
 void TestOperationStatus::outcomeIsWordedAfterTheInterval()
@@ -198,17 +208,18 @@ void TestOperationStatus::outcomeIsWordedAfterTheInterval()
 void TestOperationStatus::laterRepliesLeaveTheOutcomeOnShow()
 {
     SessionState session;
-    session.operationState = Writing;
+    session.operationState = OperationState::Writing;
     OperationStatus status(session);
     status.ShowMsg();
     // A confirmation within the interval counts.
-    QTimer::singleShot(300, &status, [&session] { session.operationState = WriteDone; });
+    QTimer::singleShot(300, &status,
+                       [&session] { session.operationState = OperationState::WriteDone; });
     QTRY_VERIFY_WITH_TIMEOUT(status.isFinished(), 3000);
     QCOMPARE(status.text(), QStringLiteral("Gravação completa"));
 
     // One that comes after the outcome changes the state, not the text.
     SessionState late;
-    late.operationState = Searching;
+    late.operationState = OperationState::Searching;
     late.nextRowIndex = 1;
     OperationStatus search(late);
     search.ShowMsg();
@@ -221,7 +232,7 @@ void TestOperationStatus::laterRepliesLeaveTheOutcomeOnShow()
 void TestOperationStatus::uploadDoneWaitsThenCompletes()
 {
     SessionState session;
-    session.operationState = UploadDone;
+    session.operationState = OperationState::UploadDone;
     OperationStatus status(session);
     QStringList texts;
     connect(&status, &OperationStatus::textChanged, &status,
@@ -246,7 +257,7 @@ void TestOperationStatus::streamEndAfterTheWholeFile()
     // An upload whose sender has finished (sockerr_en false) but that shows a failure
     // outcome: errors change nothing now, and the end of the stream still completes it.
     SessionState session;
-    session.operationState = Uploading;
+    session.operationState = OperationState::Uploading;
     OperationStatus status(session);
     status.CloseWindow();
     QCOMPARE(status.text(), QStringLiteral("Falha ao carregar firmware"));
@@ -255,13 +266,13 @@ void TestOperationStatus::streamEndAfterTheWholeFile()
 
     status.winsockUP_Error();
     QCOMPARE(status.text(), QStringLiteral("Falha ao carregar firmware"));
-    QCOMPARE(session.operationState, Uploading);
+    QCOMPARE(session.operationState, OperationState::Uploading);
 
     if (byTimer3)
         status.Timer3_Timer();
     else
         status.winsockUP_Close();
-    QCOMPARE(session.operationState, UploadDone);
+    QCOMPARE(session.operationState, OperationState::UploadDone);
     QCOMPARE(status.text(), QStringLiteral("Aguardando ..."));
     QVERIFY(!status.isFinished());
     QVERIFY(!status.timer3().isEnabled());
@@ -273,7 +284,7 @@ void TestOperationStatus::streamEndAfterTheWholeFile()
 void TestOperationStatus::closeButtonIsTheOnlyEnd()
 {
     SessionState session;
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     session.nextRowIndex = 1;
     OperationStatus status(session);
     QSignalSpy unloaded(&status, &OperationStatus::unloaded);
@@ -282,13 +293,13 @@ void TestOperationStatus::closeButtonIsTheOnlyEnd()
     // While it runs, the button is not on show and cannot end it.
     status.cmdOK_Click();
     QCOMPARE(unloaded.count(), 0);
-    QCOMPARE(session.operationState, Searching);
+    QCOMPARE(session.operationState, OperationState::Searching);
 
     status.Timer1_Timer();
     QVERIFY(status.isFinished());
     status.cmdOK_Click();
     QCOMPARE(unloaded.count(), 1);
-    QCOMPARE(session.operationState, Idle);
+    QCOMPARE(session.operationState, OperationState::Idle);
     QVERIFY(status.isUnloaded());
     QVERIFY(!status.timer1().isEnabled() && !status.timer2().isEnabled());
     QVERIFY(!status.timer3().isEnabled());
@@ -300,7 +311,7 @@ void TestOperationStatus::closeButtonIsTheOnlyEnd()
     status.winsockUP_Error();
     status.ShowMsg();
     status.cmdOK_Click();
-    QCOMPARE(session.operationState, Idle);
+    QCOMPARE(session.operationState, OperationState::Idle);
     QCOMPARE(status.text(), shown);
     QCOMPARE(unloaded.count(), 1);
 }
@@ -310,7 +321,7 @@ void TestOperationStatus::lateReplyAfterCloseIsDiscarded()
     BoardConfig record;
     const QByteArray confirmation = taggedRecord(Tag::SETC, record);
     SessionState session;
-    session.operationState = Writing;
+    session.operationState = OperationState::Writing;
     OperationStatus status(session);
     status.ShowMsg();
     QCOMPARE(recognizeReply(confirmation, Transport::Udp, session.operationState).action,

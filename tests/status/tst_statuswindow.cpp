@@ -94,27 +94,27 @@ void TestStatusWindow::textsShowWhole_data()
     QTest::addColumn<QString>("step"); // "", "ShowMsg" or "CloseWindow"
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("design") << int(Idle) << 1 << ""
+    QTest::newRow("design") << int(OperationState::Idle) << 1 << ""
                             << "Waiting ...";
-    QTest::newRow("searching") << int(Searching) << 1 << "ShowMsg"
+    QTest::newRow("searching") << int(OperationState::Searching) << 1 << "ShowMsg"
                                << "Processando ... ";
-    QTest::newRow("writing") << int(Writing) << 1 << "ShowMsg"
+    QTest::newRow("writing") << int(OperationState::Writing) << 1 << "ShowMsg"
                              << "Processando ...";
-    QTest::newRow("upload done") << int(UploadDone) << 1 << "ShowMsg"
+    QTest::newRow("upload done") << int(OperationState::UploadDone) << 1 << "ShowMsg"
                                  << "Aguardando ...";
-    QTest::newRow("idle") << int(Idle) << 1 << "ShowMsg"
+    QTest::newRow("idle") << int(OperationState::Idle) << 1 << "ShowMsg"
                           << "Estado inválido";
-    QTest::newRow("no boards") << int(Searching) << 1 << "CloseWindow"
+    QTest::newRow("no boards") << int(OperationState::Searching) << 1 << "CloseWindow"
                                << "Procura sem resultados";
-    QTest::newRow("boards") << int(Searching) << 2 << "CloseWindow"
+    QTest::newRow("boards") << int(OperationState::Searching) << 2 << "CloseWindow"
                             << "Procura completa";
-    QTest::newRow("not written") << int(Writing) << 1 << "CloseWindow"
+    QTest::newRow("not written") << int(OperationState::Writing) << 1 << "CloseWindow"
                                  << "Falha ao gravar";
-    QTest::newRow("written") << int(WriteDone) << 1 << "ShowMsg"
+    QTest::newRow("written") << int(OperationState::WriteDone) << 1 << "ShowMsg"
                              << "Gravação completa";
-    QTest::newRow("upload failed") << int(Uploading) << 1 << "CloseWindow"
+    QTest::newRow("upload failed") << int(OperationState::Uploading) << 1 << "CloseWindow"
                                    << "Falha ao carregar firmware";
-    QTest::newRow("uploaded") << int(UploadDone) << 1 << "CloseWindow"
+    QTest::newRow("uploaded") << int(OperationState::UploadDone) << 1 << "CloseWindow"
                               << "Carregamento de firmware completo";
 }
 
@@ -255,7 +255,7 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
     owner.setGeometry(100, 80, 582, 482);
     owner.show();
     SessionState session;
-    session.operationState = WriteDone;
+    session.operationState = OperationState::WriteDone;
 
     bool checked = false;
     QTimer::singleShot(0, &owner, [&] {
@@ -281,7 +281,7 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
         QApplication::sendEvent(&window, &event);
         QVERIFY(!event.isAccepted());
         QVERIFY(window.isVisible());
-        QCOMPARE(session.operationState, WriteDone);
+        QCOMPARE(session.operationState, OperationState::WriteDone);
 
         QTest::mouseClick(window.cmdOK(), Qt::LeftButton);
     });
@@ -299,7 +299,7 @@ void TestStatusWindow::closeIsTheOnlyWayOut()
     ShowMsgWindow(&owner, status);
     QVERIFY(guard.isActive());
     QVERIFY(checked);
-    QCOMPARE(session.operationState, Idle);
+    QCOMPARE(session.operationState, OperationState::Idle);
     QVERIFY(owner.isEnabled());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
@@ -309,7 +309,7 @@ void TestStatusWindow::runningSearchHasNoCloseButton()
     QWidget owner;
     owner.show();
     SessionState session;
-    session.operationState = Searching;
+    session.operationState = OperationState::Searching;
     session.nextRowIndex = 1;
     StatusRecorder driver(100, 5000);
     bool ownerWasEnabled = true;
@@ -330,7 +330,7 @@ void TestStatusWindow::runningSearchHasNoCloseButton()
         QTest::keyClick(window, Qt::Key_Escape);
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(window->isVisible());
-        QCOMPARE(session.operationState, Searching);
+        QCOMPARE(session.operationState, OperationState::Searching);
         runningChecked = true;
     });
     OperationStatus status(session);
@@ -343,7 +343,7 @@ void TestStatusWindow::runningSearchHasNoCloseButton()
     QCOMPARE(driver.run.texts, (QStringList{QStringLiteral("Processando ... "),
                                             QStringLiteral("Procura sem resultados")}));
     QVERIFY(driver.run.millisecondsToOutcome >= 950);
-    QCOMPARE(session.operationState, Idle);
+    QCOMPARE(session.operationState, OperationState::Idle);
     QVERIFY(owner.isEnabled());
 }
 

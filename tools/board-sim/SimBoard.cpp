@@ -1,7 +1,7 @@
 #include "SimBoard.h"
 
-#include "DirectSession.h"
-#include "FirmwareSession.h"
+#include "DirectConnection.h"
+#include "FirmwareConnection.h"
 #include "SimLog.h"
 #include "protocol/Messages.h"
 
@@ -31,11 +31,11 @@ SimBoard::SimBoard(BoardSetup setup, const SimContext &context, QObject *parent)
     connect(&m_udp, &QUdpSocket::readyRead, this, &SimBoard::readUdp);
     connect(&m_direct, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_direct.nextPendingConnection())
-            new DirectSession(socket, this);
+            new DirectConnection(socket, this);
     });
     connect(&m_firmware, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_firmware.nextPendingConnection())
-            new FirmwareSession(socket, this, ++m_firmwareUploads);
+            new FirmwareConnection(socket, this, ++m_firmwareUploads);
         if (m_setup.faults.firmwareAfterFirsMs >= 0 && m_firmware.isListening()) {
             m_firmware.close();
             log({{QStringLiteral("event"), QStringLiteral("fw-unlisten")},

@@ -48,13 +48,12 @@ std::optional<QUuid> WindowJournal::beginUpload(const SessionState &session,
                                                        reportedRecord(session, boards), adapter));
 }
 
-void WindowJournal::finish(const std::optional<QUuid> &entry, bool sent, const QString &outcome,
+void WindowJournal::finish(const std::optional<QUuid> &entry, bool sent, JournalOutcome outcome,
                            const QString &firmwarePath)
 {
-    JournalOutcome result{outcome, false, std::nullopt};
     if (sent && entry && !firmwarePath.isEmpty())
-        result.firmware = JournalFirmware::fromFile(firmwarePath);
-    m_changes.finish(entry, sent, result);
+        outcome.firmware = JournalFirmware::fromFile(firmwarePath);
+    m_changes.finish(entry, sent, outcome);
 }
 
 std::optional<QString> WindowJournal::takeProblemMessage()

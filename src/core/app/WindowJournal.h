@@ -40,7 +40,7 @@ public:
                                      const QString &adapter);
     // After the status window has closed: the outcome, or, when nothing went out, the intent
     // dropped. firmwarePath: the file an upload sent.
-    void finish(const std::optional<QUuid> &entry, bool sent, const QString &outcome,
+    void finish(const std::optional<QUuid> &entry, bool sent, JournalOutcome outcome,
                 const QString &firmwarePath = {});
 
     // The box's text when the journal failed during this run; once.

@@ -58,7 +58,7 @@ void CommissionController::setJournal(JournalRecorder *recorder,
 QString CommissionController::changeCountText(qsizetype changes)
 {
     if (changes == 0)
-        return QStringLiteral("Sem alterações");
+        return Outcomes::text(Outcome::Unchanged);
     if (changes == 1)
         return QStringLiteral("1 alteração");
     return QStringLiteral("%1 alterações").arg(changes);
@@ -71,7 +71,7 @@ CommissionController::Prepared CommissionController::prepare()
     if (!tablePlan.plan)
         return out;
     const CommissionPlan &plan = *tablePlan.plan;
-    const QStringList &fileWarnings = tablePlan.fileWarnings;
+    const QList<PlanProblem> &fileWarnings = tablePlan.fileWarnings;
 
     PreparationInput input;
     for (const CommissionRow &row : m_table.rows())
@@ -103,22 +103,18 @@ CommissionController::Prepared CommissionController::prepare()
         const qsizetype changes = details.size();
         QStringList warnings;
         QString clash;
-        const QString prefix = mac + QStringLiteral(": ");
         for (const PlanWarning &warning : prepared.warnings) {
-            const bool own =
-                warning.mac.isEmpty() ? warning.text.contains(mac) : warning.mac == mac;
-            if (!own)
+            if (!warning.macs.contains(mac))
                 continue;
             warnings << warning.text;
             if (warning.clash && clash.isEmpty())
-                clash = warning.text.startsWith(prefix) ? warning.text.mid(prefix.size())
-                                                        : warning.text;
+                clash = warning.detail;
         }
-        for (const QString &warning : std::as_const(fileWarnings)) {
-            const CommissionRow &r = m_table.row(row);
-            if ((!r.templatePath.isEmpty() && warning.contains(r.templatePath)) ||
-                (!r.firmwarePath.isEmpty() && warning.contains(r.firmwarePath)))
-                warnings << warning;
+        const CommissionRow &r = m_table.row(row);
+        for (const PlanProblem &warning : std::as_const(fileWarnings)) {
+            if ((!r.templatePath.isEmpty() && warning.path == r.templatePath) ||
+                (!r.firmwarePath.isEmpty() && warning.path == r.firmwarePath))
+                warnings << warning.text;
         }
         details << warnings;
         if (!clash.isEmpty()) {

@@ -1,12 +1,14 @@
 #include "CommissionEngine.h"
 
 #include "WriteVerification.h"
+#include "config/RecordChanges.h"
 #include "firmware/FirmwareChecks.h"
 #include "firmware/FirmwareStream.h"
 #include "firmware/FirmwareUpload.h"
 #include "ping/EchoRequest.h"
 #include "ping/IcmpEcho.h"
 #include "protocol/ConfigLink.h"
+#include "protocol/DirectRequest.h"
 #include "protocol/Messages.h"
 #include "protocol/ReplyRecognizer.h"
 #include "protocol/SessionState.h"
@@ -59,6 +61,10 @@ public:
         quint64 searchAfterStream = 0;
         std::unique_ptr<EchoRequest> echo;
         std::unique_ptr<FirmwareStream> stream;
+        // A board found over the direct link is served over it alone: its requests, each on a
+        // connection of its own, go to the address it is reached at, never by broadcast.
+        std::unique_ptr<DirectRequest> direct;
+        QHostAddress reach;
         std::optional<CommissionOutcome> outcome;
     };
 
@@ -73,6 +79,7 @@ public:
         readFirmwareFiles(m_jobs);
         for (qsizetype i = 0; i < m_jobs.size(); ++i) {
             m_boards[static_cast<std::size_t>(i)].last = m_jobs[i].reported;
+            m_boards[static_cast<std::size_t>(i)].reach = m_jobs[i].origin.sender;
             m_byMac.insert(m_jobs[i].reported.macText(), static_cast<int>(i));
             m_known.insert(m_jobs[i].reported.macText(), m_jobs[i].reported);
             Board &board = m_boards[static_cast<std::size_t>(i)];
@@ -156,6 +163,41 @@ private:
     }
 
     bool firmwareDue(int i) const { return m_jobs[i].firmwareDueFor(board(i).last); }
+    // Found by a search of ranges; a board found at one typed address keeps the broadcasts.
+    bool overDirectLink(int i) const { return m_jobs[i].origin.direct && m_jobs[i].origin.range; }
+
+    // A request over the direct link to where the board is reached; a running one is given up.
+    void sendDirect(int i, const QByteArray &request, int timeoutMs, bool awaitReply = true)
+    {
+        Board &b = board(i);
+        if (!b.direct) {
+            b.direct = std::make_unique<DirectRequest>();
+            connect(
+                b.direct.get(), &DirectRequest::finished, this,
+                [this, i](bool sent, const QByteArray &reply) { directFinished(i, sent, reply); });
+        }
+        b.direct->start(b.reach, request, timeoutMs, awaitReply);
+    }
+
+    void directFinished(int i, bool sent, const QByteArray &reply)
+    {
+        if (m_over)
+            return;
+        Board &b = board(i);
+        if (b.phase == Phase::FirsPause) {
+            if (sent) {
+                b.timer.start(static_cast<int>(UploadFirmware::DirectPauseMs));
+                return;
+            }
+            const CommissionOutcome outcome = CommissionOutcome::firmwareFailed();
+            endStep(i, CommissionStep::Firmware, outcome);
+            finishBoard(i, outcome);
+            return;
+        }
+        // No reply is a SETT that got no SETC or a search that went unanswered: the
+        // confirmation's retries and the searches' deadline deal with it.
+        handleReply(reply, Transport::Direct);
+    }
 
     void startWrite(int i)
     {
@@ -186,7 +228,11 @@ private:
         Board &b = board(i);
         ++b.attempts;
         // A send that fails at once is a SETT that got no SETC: the attempts count it.
-        m_engine.m_link.broadcast(settRequest(*m_jobs[i].target), m_jobs[i].origin.interfaceIndex);
+        if (overDirectLink(i))
+            sendDirect(i, settRequest(*m_jobs[i].target), settings().confirmMs);
+        else
+            m_engine.m_link.broadcast(settRequest(*m_jobs[i].target),
+                                      m_jobs[i].origin.interfaceIndex);
         b.timer.start(settings().confirmMs);
     }
 
@@ -208,16 +254,17 @@ private:
 
     void datagram(const QByteArray &message, const ReplyOrigin &)
     {
-        if (m_over)
-            return;
-        const RecognizedReply confirmation = recognizeReply(message, Transport::Udp, Writing);
-        if (confirmation.action == RecognizedReply::Action::BoardUpdate) {
-            confirmed(confirmation.record);
-            return;
-        }
-        const RecognizedReply found = recognizeReply(message, Transport::Udp, Searching);
-        if (found.action == RecognizedReply::Action::BoardAdd)
-            answered(found.record);
+        if (!m_over)
+            handleReply(message, Transport::Udp);
+    }
+
+    void handleReply(const QByteArray &message, Transport transport)
+    {
+        const ClassifiedReply reply = classifyReply(message, transport);
+        if (reply.kind == ClassifiedReply::Kind::WriteConfirmation)
+            confirmed(reply.record);
+        else if (reply.kind == ClassifiedReply::Kind::SearchReply)
+            answered(reply.record);
     }
 
     // Only a SETC reporting what was sent confirms: a stale or foreign one leaves the retries
@@ -234,6 +281,8 @@ private:
         startStep(i, CommissionStep::Verify);
         b.phase = Phase::Verifying;
         b.deadlineMs = m_clock.elapsed() + rebootWaitMs();
+        if (overDirectLink(i))
+            b.reach = directAddressAfterWrite(m_jobs[i].reported, *m_jobs[i].target, b.reach);
         needSearch();
     }
 
@@ -292,9 +341,10 @@ private:
         startStep(i, CommissionStep::Firmware);
         b.phase = Phase::Echo;
         b.echo = std::make_unique<EchoRequest>();
+        const QString target = overDirectLink(i) ? b.reach.toString() : ip;
         connect(b.echo.get(), &EchoRequest::finished, this,
-                [this, i, ip](const EchoReply &reply) { echoAnswered(i, ip, reply); });
-        b.echo->start(ip);
+                [this, i, target](const EchoReply &reply) { echoAnswered(i, target, reply); });
+        b.echo->start(target);
     }
 
     void echoAnswered(int i, const QString &ip, const EchoReply &reply)
@@ -310,8 +360,14 @@ private:
             return;
         }
         // The board opens its firmware port on FIRS, carrying the record it reports now.
-        m_engine.m_link.broadcast(firsRequest(b.last), m_jobs[i].origin.interfaceIndex);
         b.phase = Phase::FirsPause;
+        if (overDirectLink(i)) {
+            // The window's pause for a FIRS over the direct link starts once it has gone out.
+            sendDirect(i, firsRequest(b.last), static_cast<int>(UploadFirmware::DirectPauseMs),
+                       false);
+            return;
+        }
+        m_engine.m_link.broadcast(firsRequest(b.last), m_jobs[i].origin.interfaceIndex);
         b.timer.start(static_cast<int>(UploadFirmware::BroadcastPauseMs));
     }
 
@@ -323,6 +379,8 @@ private:
             return;
         }
         b.phase = Phase::Streaming;
+        if (b.direct)
+            b.direct->abort(); // the FIRS's link
         b.stream = std::make_unique<FirmwareStream>();
         connect(b.stream.get(), &FirmwareStream::progress, this,
                 [this, i](qint64 done, qint64 total) {
@@ -331,7 +389,9 @@ private:
                 });
         connect(b.stream.get(), &FirmwareStream::finished, this,
                 [this, i](FirmwareStream::Result result) { streamFinished(i, result); });
-        b.stream->start(b.last.addressText(BoardConfig::Field::IP), m_jobs[i].firmware());
+        b.stream->start(overDirectLink(i) ? b.reach.toString()
+                                          : b.last.addressText(BoardConfig::Field::IP),
+                        m_jobs[i].firmware());
     }
 
     void streamFinished(int i, FirmwareStream::Result result)
@@ -350,7 +410,8 @@ private:
         needSearch();
     }
 
-    // One FIND per adapter serves every board that waits for an answer. A board that starts
+    // One FIND per adapter serves every board that waits for an answer (a board reached over
+    // the direct link gets a FIND of its own, one at a time). A board that starts
     // waiting asks for one shortly rather than at the next interval: boards confirm a few
     // milliseconds apart, and one FIND a moment later serves them all.
     void needSearch()
@@ -368,6 +429,7 @@ private:
     {
         const qint64 now = m_clock.elapsed();
         QSet<int> adapters;
+        bool waiting = false;
         for (int i = 0; i < static_cast<int>(m_boards.size()); ++i) {
             Board &b = board(i);
             if (b.phase != Phase::Verifying && b.phase != Phase::Rebooting)
@@ -376,9 +438,13 @@ private:
                 searchOver(i);
                 continue;
             }
-            adapters.insert(m_jobs[i].origin.interfaceIndex);
+            waiting = true;
+            if (!overDirectLink(i))
+                adapters.insert(m_jobs[i].origin.interfaceIndex);
+            else if (!b.direct || !b.direct->isRunning())
+                sendDirect(i, findRequest(), settings().searchIntervalMs);
         }
-        if (adapters.isEmpty()) {
+        if (!waiting) {
             m_search.stop();
             m_soon.stop();
             finishIfDone();
@@ -432,6 +498,10 @@ private:
         b.timer.stop();
         if (b.echo)
             b.echo.release()->deleteLater();
+        if (b.direct) {
+            b.direct->abort();
+            b.direct.release()->deleteLater();
+        }
         if (b.stream)
             b.stream.release()->deleteLater();
         if (observer())

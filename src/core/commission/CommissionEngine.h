@@ -14,7 +14,10 @@ class ConfigLink;
 // through link's bound UDP socket (broadcasts through each board's adapter, every
 // datagram that comes in) and leaves the link's own reply handling alone: the front end
 // keeps the operation state idle while a run is going on, so that only the engine reads
-// the replies.
+// the replies. A board whose job's origin is a search of address ranges (perhaps behind a
+// router) is served over the direct link alone: its SETT, FIRS and
+// FINDs go each on a TCP connection of its own to the address it answered at (after a write
+// that changes its IP, to that IP), and nothing is broadcast for it.
 //
 // For each board: its SETT until a SETC reporting the record sent confirms it (confirmMs, up
 // to writeAttempts sends; at most writesAtOnce boards wait for their SETC at once), searches

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommissionOutcome.h"
-#include "RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "protocol/BoardConfig.h"
 #include "protocol/ReplyOrigin.h"
 

@@ -60,7 +60,8 @@ void CommissionJournal::complete(std::optional<QUuid> &id, const CommissionOutco
 {
     if (!id)
         return;
-    m_recorder.complete(*id, {outcome.text(), outcome.succeeded(), {}});
+    m_recorder.complete(*id,
+                        JournalOutcome::of(outcome.result(), outcome.succeeded(), outcome.text()));
     id.reset();
 }
 

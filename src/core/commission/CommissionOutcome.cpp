@@ -1,107 +1,76 @@
 #include "CommissionOutcome.h"
 
-#include <utility>
-
 namespace vorlane {
 
-CommissionOutcome::CommissionOutcome(Result result, QString text)
+CommissionOutcome::CommissionOutcome(Result result, const QStringList &arguments)
     : m_result(result)
-    , m_text(std::move(text))
+    , m_text(Outcomes::text(result, arguments))
 {}
 
 CommissionOutcome CommissionOutcome::done()
 {
-    return {Result::Done, QStringLiteral("Concluído")};
+    return CommissionOutcome(Result::Done);
 }
 
 CommissionOutcome CommissionOutcome::unchanged()
 {
-    return {Result::Unchanged, QStringLiteral("Sem alterações")};
+    return CommissionOutcome(Result::Unchanged);
 }
 
 CommissionOutcome CommissionOutcome::notFound()
 {
-    return {Result::NotFound, QStringLiteral("Não encontrado")};
+    return CommissionOutcome(Result::NotFound);
 }
 
 CommissionOutcome CommissionOutcome::sharedIp(const QString &ip, qsizetype boards)
 {
-    return {Result::SharedIp,
-            QStringLiteral("IP %1 informado por %2 Vorlanes").arg(ip).arg(boards)};
+    return CommissionOutcome(Result::SharedIp, {ip, QString::number(boards)});
 }
 
 CommissionOutcome CommissionOutcome::sharedMac(const QString &mac, qsizetype boards)
 {
-    return {Result::SharedMac,
-            QStringLiteral("MAC %1 informado por %2 Vorlanes").arg(mac).arg(boards)};
+    return CommissionOutcome(Result::SharedMac, {mac, QString::number(boards)});
 }
 
 CommissionOutcome CommissionOutcome::unreachable(const QString &windowText)
 {
-    return {Result::Unreachable, windowText};
+    return CommissionOutcome(Result::Unreachable, {windowText});
 }
 
 CommissionOutcome CommissionOutcome::noConfirmation()
 {
-    return {Result::NoConfirmation, QStringLiteral("Sem confirmação")};
+    return CommissionOutcome(Result::NoConfirmation);
 }
 
 CommissionOutcome CommissionOutcome::otherConfiguration(const QString &fields)
 {
-    return {Result::OtherConfiguration,
-            QStringLiteral("Confirmou, mas informa outra configuração: %1").arg(fields)};
+    return CommissionOutcome(Result::OtherConfiguration, {fields});
 }
 
 CommissionOutcome CommissionOutcome::silentAfterWrite()
 {
-    return {Result::SilentAfterWrite, QStringLiteral("Não respondeu após a gravação")};
+    return CommissionOutcome(Result::SilentAfterWrite);
 }
 
+// The upload's own failure, as the status words it.
 CommissionOutcome CommissionOutcome::firmwareFailed()
 {
-    return {Result::FirmwareFailed, QStringLiteral("Falha ao carregar firmware")};
+    return CommissionOutcome(Result::UploadFailed);
 }
 
 CommissionOutcome CommissionOutcome::silentAfterFirmware(int seconds)
 {
-    return {Result::SilentAfterFirmware,
-            QStringLiteral("Não voltou em %1 s após o firmware").arg(seconds)};
+    return CommissionOutcome(Result::SilentAfterFirmware, {QString::number(seconds)});
 }
 
 CommissionOutcome CommissionOutcome::wrongVersion(const QString &reported, const QString &expected)
 {
-    return {Result::WrongVersion,
-            QStringLiteral("Versão %1 após o firmware, esperada %2").arg(reported, expected)};
+    return CommissionOutcome(Result::WrongVersion, {reported, expected});
 }
 
 CommissionOutcome CommissionOutcome::stopped()
 {
-    return {Result::Stopped, QStringLiteral("Parado")};
-}
-
-int CommissionOutcome::status() const
-{
-    switch (m_result) {
-    case Result::Done:
-    case Result::Unchanged:
-        return 0;
-    case Result::NotFound:
-    case Result::SharedIp:
-    case Result::SharedMac:
-        return 3;
-    case Result::Unreachable:
-        return 4;
-    case Result::NoConfirmation:
-    case Result::OtherConfiguration:
-    case Result::SilentAfterWrite:
-    case Result::Stopped:
-        return 5;
-    case Result::FirmwareFailed:
-    case Result::SilentAfterFirmware:
-    case Result::WrongVersion:
-        return 6;
-    }
-    return 6;
+    return CommissionOutcome(Result::Stopped);
 }
 
 bool CommissionOutcome::succeeded() const

@@ -1,32 +1,18 @@
 #pragma once
 
+#include "status/Outcome.h"
+
 #include <QString>
 
 namespace vorlane {
 
-// How commissioning ended for one board: one table for the command line, the window, the
-// report and the journal. The text is what every front end shows; the status is the exit
-// status the command line reports for it.
+// How commissioning ended for one board: one outcome of the table that every front end
+// words its outcomes from (status/Outcome.h), with its text for this board. The status is
+// the exit status the command line reports for it.
 class CommissionOutcome
 {
 public:
-    enum class Result
-    {
-        Done,
-        Unchanged,
-        NotFound,
-        SharedIp,
-        SharedMac,
-        Unreachable,
-        NoConfirmation,
-        OtherConfiguration,
-        SilentAfterWrite,
-        FirmwareFailed,
-        SilentAfterFirmware,
-        WrongVersion,
-        // A board that had not started when the run was stopped ("Parar", Ctrl-C).
-        Stopped,
-    };
+    using Result = Outcome;
 
     static CommissionOutcome done();
     static CommissionOutcome unchanged();
@@ -43,18 +29,19 @@ public:
     static CommissionOutcome firmwareFailed();
     static CommissionOutcome silentAfterFirmware(int seconds);
     static CommissionOutcome wrongVersion(const QString &reported, const QString &expected);
+    // A board that had not started when the run was stopped ("Parar", Ctrl-C).
     static CommissionOutcome stopped();
 
     Result result() const { return m_result; }
     const QString &text() const { return m_text; }
-    int status() const;
+    int status() const { return Outcomes::exitStatus(m_result); }
     // Done or Unchanged: the board is in its target state.
     bool succeeded() const;
 
     friend bool operator==(const CommissionOutcome &, const CommissionOutcome &) = default;
 
 private:
-    CommissionOutcome(Result result, QString text);
+    explicit CommissionOutcome(Result result, const QStringList &arguments = {});
 
     Result m_result = Result::NotFound;
     QString m_text;

@@ -4,12 +4,6 @@
 
 namespace vorlane {
 
-QString CommissionPlan::cellMessage(const PlanRow &row, const QString &column,
-                                    const QString &problem) const
-{
-    return QStringLiteral("%1:%2:%3: %4").arg(fileName).arg(row.line).arg(column, problem);
-}
-
 QByteArray planCsv(const QStringList &columns, const QList<QStringList> &rows)
 {
     return csvDocument(columns, rows, CsvFields::AsWritten);

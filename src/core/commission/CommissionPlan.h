@@ -38,9 +38,6 @@ struct CommissionPlan
     QStringList columns;
     QList<PlanRow> rows;
     QHash<QString, ConfigFileContents> templates; // by absolute path
-
-    // "FILE:LINE:COLUMN: problem"; the column is named by its header.
-    QString cellMessage(const PlanRow &row, const QString &column, const QString &problem) const;
 };
 
 // The plan as CSV in the conventions of the board list's "Salvar lista...": UTF-8 with a

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -86,7 +87,7 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
             taken << recordIp(board->record);
         const AddressNumbering numbering = numberAddresses(*input.ipFrom, rows, taken);
         if (!numbering.addresses) {
-            result.errors << numbering.error;
+            result.errors << PlanProblem{{}, 0, {}, {}, {}, numbering.error};
             return result;
         }
         numbered = *numbering.addresses;
@@ -108,6 +109,19 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
                 int(r), job, CommissionOutcome::sharedMac(row.mac, board->macBoards)};
             continue;
         }
+        // Over the direct link the requests go to an address: refused when another board
+        // reports the same IP, as a firmware to a shared IP is.
+        if (board->origin.range) {
+            const QHostAddress ip = recordIp(board->record);
+            const auto sharing = std::count_if(
+                input.found.begin(), input.found.end(),
+                [&](const ListedBoard &other) { return recordIp(other.record) == ip; });
+            if (sharing > 1) {
+                result.refused << CommissionPreparation::Refusal{
+                    int(r), job, CommissionOutcome::sharedIp(ip.toString(), sharing)};
+                continue;
+            }
+        }
         QStringList extra;
         if (input.ipFrom && row.ipCell().isEmpty())
             extra << QStringLiteral("IP=") + numbered[r].toString();
@@ -117,11 +131,12 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
             if (!plan.columns.contains(column))
                 column = !row.templatePath.isEmpty() ? QStringLiteral("Template")
                                                      : QStringLiteral("MAC");
-            result.errors << plan.cellMessage(row, column, preparation.error.message());
+            result.errors << PlanProblem{plan.fileName, row.line, column,
+                                         row.mac,       {},       preparation.error.message()};
             continue;
         }
-        job.origin =
-            ReplyOrigin{board->origin.direct, board->origin.adapter.index, board->origin.sender};
+        job.origin = ReplyOrigin{board->origin.direct, board->origin.adapter.index,
+                                 board->origin.sender, board->origin.range};
         job.target = *preparation.record;
         job.firmwarePath = row.firmwarePath;
         job.firmwareVersion = row.firmwareVersion;
@@ -143,14 +158,13 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     }
     for (const quint32 ip : std::as_const(targetOrder)) {
         const QStringList &macs = byTarget[ip];
-        if (macs.size() > 1)
-            result.warnings << PlanWarning{{},
-                                           QStringLiteral("O IP %1 é o destino de %2 linhas do "
-                                                          "plano: %3.")
-                                               .arg(QHostAddress(ip).toString())
-                                               .arg(macs.size())
-                                               .arg(macs.join(QStringLiteral(", "))),
-                                           true};
+        if (macs.size() > 1) {
+            const QString text = QStringLiteral("O IP %1 é o destino de %2 linhas do plano: %3.")
+                                     .arg(QHostAddress(ip).toString())
+                                     .arg(macs.size())
+                                     .arg(macs.join(QStringLiteral(", ")));
+            result.warnings << PlanWarning{macs, text, text, true};
+        }
     }
     for (const CommissionJob &job : std::as_const(result.jobs)) {
         const BoardConfig &target = *job.target;
@@ -162,7 +176,8 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
         const quint32 network = ip.toIPv4Address() & mask;
         const quint32 broadcast = network | ~mask;
         const auto warn = [&](const QString &text, bool clash = false) {
-            result.warnings << PlanWarning{mac, QStringLiteral("%1: %2").arg(mac, text), clash};
+            result.warnings << PlanWarning{
+                {mac}, QStringLiteral("%1: %2").arg(mac, text), text, clash};
         };
         if (input.localAddresses.contains(ip))
             warn(QStringLiteral("o IP %1 é deste computador.").arg(ip.toString()), true);
@@ -197,14 +212,17 @@ CommissionPreparation prepareCommission(const CommissionPlan &plan, const Prepar
     }
     for (const PlanRow &row : plan.rows) {
         if (result.missing.contains(row.mac))
-            result.warnings << PlanWarning{row.mac,
+            result.warnings << PlanWarning{{row.mac},
                                            QStringLiteral("%1 (linha %2): não respondeu à procura.")
                                                .arg(row.mac)
-                                               .arg(row.line)};
+                                               .arg(row.line),
+                                           QStringLiteral("não respondeu à procura.")};
     }
     for (const QString &mac : std::as_const(result.unplanned))
         result.warnings << PlanWarning{
-            mac, QStringLiteral("%1: respondeu, mas não está no plano.").arg(mac)};
+            {mac},
+            QStringLiteral("%1: respondeu, mas não está no plano.").arg(mac),
+            QStringLiteral("respondeu, mas não está no plano.")};
     return result;
 }
 

@@ -2,7 +2,8 @@
 
 #include "CommissionJob.h"
 #include "CommissionPlan.h"
-#include "RecordChanges.h"
+#include "PlanReader.h"
+#include "config/RecordChanges.h"
 #include "discovery/BoardListReport.h"
 
 #include <QHostAddress>
@@ -27,8 +28,11 @@ struct PreparationInput
 
 struct PlanWarning
 {
-    QString mac; // the board it concerns; empty for the plan as a whole
+    // The boards it concerns; none for the plan as a whole.
+    QStringList macs;
     QString text;
+    // What it says of each of its boards, without naming the board.
+    QString detail;
     // An address twice in the plan, or held by a board outside it or this computer: the run
     // refuses the plan unless duplicates are allowed.
     bool clash = false;
@@ -40,8 +44,8 @@ struct CommissionPreparation
     QList<CommissionJob> jobs;
     QList<int> rows;
     QList<QList<FieldChange>> changes;
-    // Every row that cannot be prepared, "FILE:LINE:COLUMN: problem"; nothing is sent then.
-    QStringList errors;
+    // Every row that cannot be prepared, with its MAC; nothing is sent then.
+    QList<PlanProblem> errors;
     QList<PlanWarning> warnings;
     // Plan rows whose board did not answer (their MAC texts, in plan order), and found
     // boards that no row names (in answer order).

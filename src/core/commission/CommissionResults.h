@@ -2,7 +2,7 @@
 
 #include "CommissionJob.h"
 #include "CommissionReport.h"
-#include "RecordChanges.h"
+#include "config/RecordChanges.h"
 
 #include <QDateTime>
 #include <QJsonObject>

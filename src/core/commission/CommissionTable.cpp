@@ -212,9 +212,26 @@ QString PlanExport::message() const
         .arg(refusedFiles.join(QLatin1Char('\n')));
 }
 
-QByteArray CommissionTable::planCsv(const QList<int> &rows, QList<int> *lines) const
+QByteArray CommissionTable::planCsv(const QList<int> &rows) const
 {
-    return writePlan(rows, lines, [](int, Column, const QString &path) { return path; });
+    return vorlane::planCsv(shownColumns() + m_extraColumns,
+                            planCells(rows, [](int, Column, const QString &path) { return path; }));
+}
+
+QList<CsvRecord> CommissionTable::planRecords(const QList<int> &rows) const
+{
+    QList<CsvRecord> records{{1, shownColumns() + m_extraColumns, {}}};
+    int line = 2;
+    for (const QStringList &row :
+         planCells(rows, [](int, Column, const QString &path) { return path; })) {
+        records << CsvRecord{line, row, {}};
+        // As in the plan's file: a line end in a cell is a line of its own, so that a problem
+        // there is of no row's line.
+        for (const QString &text : row)
+            line += int(text.count(QLatin1Char('\n')));
+        ++line;
+    }
+    return records;
 }
 
 PlanExport CommissionTable::exportPlan(const QString &folder) const
@@ -229,21 +246,23 @@ PlanExport CommissionTable::exportPlan(const QString &folder) const
     };
     QList<Refused> refused;
     PlanExport out;
-    out.csv = writePlan({}, nullptr, [&](int row, Column column, const QString &path) {
-        if (path.isEmpty())
-            return path;
-        const PlanCell cell = planCell(folder, path);
-        if (cell.problem.isEmpty())
+    const QList<QStringList> cells =
+        planCells({}, [&](int row, Column column, const QString &path) {
+            if (path.isEmpty())
+                return path;
+            const PlanCell cell = planCell(folder, path);
+            if (cell.problem.isEmpty())
+                return cell.text;
+            const auto same = [&](const Refused &r) {
+                return r.column == column && r.path == path;
+            };
+            auto found = std::find_if(refused.begin(), refused.end(), same);
+            if (found == refused.end())
+                found = refused.insert(refused.end(), Refused{column, path, cell.problem, {}});
+            found->macs << m_rows[row].board.key;
             return cell.text;
-        const auto same = [&](const Refused &r) {
-            return r.column == column && r.path == path;
-        };
-        auto found = std::find_if(refused.begin(), refused.end(), same);
-        if (found == refused.end())
-            found = refused.insert(refused.end(), Refused{column, path, cell.problem, {}});
-        found->macs << m_rows[row].board.key;
-        return cell.text;
-    });
+        });
+    out.csv = vorlane::planCsv(shownColumns() + m_extraColumns, cells);
     // A file that many rows share is told once; a long list of its rows is cut.
     constexpr qsizetype ShownMacs = 3;
     for (const Refused &r : std::as_const(refused)) {
@@ -257,8 +276,7 @@ PlanExport CommissionTable::exportPlan(const QString &folder) const
     return out;
 }
 
-QByteArray CommissionTable::writePlan(const QList<int> &rows, QList<int> *lines,
-                                      const FileCell &file) const
+QList<QStringList> CommissionTable::planCells(const QList<int> &rows, const FileCell &file) const
 {
     QList<int> chosen = rows;
     if (chosen.isEmpty()) {
@@ -266,7 +284,6 @@ QByteArray CommissionTable::writePlan(const QList<int> &rows, QList<int> *lines,
             chosen << i;
     }
     QList<QStringList> cells;
-    int line = 2; // after the header
     for (const int i : std::as_const(chosen)) {
         const CommissionRow &row = m_rows[i];
         QStringList rowCells{row.board.key,
@@ -279,14 +296,9 @@ QByteArray CommissionTable::writePlan(const QList<int> &rows, QList<int> *lines,
                              file(i, Firmware, row.firmwarePath)};
         for (qsizetype c = 0; c < m_extraColumns.size(); ++c)
             rowCells << row.extraCells.value(c);
-        if (lines)
-            *lines << line;
-        for (const QString &text : std::as_const(rowCells))
-            line += int(text.count(QLatin1Char('\n')));
-        ++line;
         cells << rowCells;
     }
-    return vorlane::planCsv(shownColumns() + m_extraColumns, cells);
+    return cells;
 }
 
 QStringList CommissionTable::importPlan(const CommissionPlan &plan)

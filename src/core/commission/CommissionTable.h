@@ -3,6 +3,7 @@
 #include "CommissionOutcome.h"
 #include "CommissionPlan.h"
 #include "CommissionReport.h"
+#include "PlanReader.h"
 #include "discovery/BoardListReport.h"
 
 #include <QAbstractTableModel>
@@ -123,7 +124,10 @@ public:
     // The plan as CSV: MAC, Tag, Local, IP, Subnet, GW, Template, Firmware and the imported
     // columns the table does not show, one row for each given table row (every row when
     // empty). Paths are absolute. lines: where each row starts in the text.
-    QByteArray planCsv(const QList<int> &rows, QList<int> *lines = nullptr) const;
+    QByteArray planCsv(const QList<int> &rows) const;
+    // The same rows as a plan's records, the header first, each row on a line of its own
+    // from line 2: what the window reads its plan from.
+    QList<CsvRecord> planRecords(const QList<int> &rows) const;
     // Every row's plan to be saved in folder: a file that the plan can read from there is
     // written relative to it, so that importing the plan again takes the same files.
     PlanExport exportPlan(const QString &folder) const;
@@ -145,7 +149,8 @@ public:
 
 private:
     using FileCell = std::function<QString(int row, Column column, const QString &path)>;
-    QByteArray writePlan(const QList<int> &rows, QList<int> *lines, const FileCell &file) const;
+    // The chosen rows' cells (every row when none is chosen), in the plan's columns.
+    QList<QStringList> planCells(const QList<int> &rows, const FileCell &file) const;
     void changedRow(int row, int first = Check, int last = State);
 
     QList<CommissionRow> m_rows;

@@ -37,9 +37,9 @@ void LinkSearch::datagram(const QByteArray &message, const ReplyOrigin &origin)
 {
     if (!m_timer.isActive())
         return;
-    // Read as a search reads it, whatever the owner's state: only IMIN counts.
-    const RecognizedReply reply = recognizeReply(message, Transport::Udp, Searching);
-    if (reply.action == RecognizedReply::Action::BoardAdd)
+    // Whatever the owner's state: only IMIN counts.
+    const ClassifiedReply reply = classifyReply(message, Transport::Udp);
+    if (reply.kind == ClassifiedReply::Kind::SearchReply)
         m_discovery.BoardAdd(reply.record, origin);
 }
 

@@ -151,7 +151,42 @@ TextPlace placeOf(const QList<CsvRecord> &records, const QString &text, qsizetyp
     return place;
 }
 
+// A column is named by its header text, or by its number when that is empty.
+QString shownColumn(const QList<CsvRecord> &records, qsizetype record, qsizetype c)
+{
+    const QString given = record == 0 ? QString() : records.constFirst().cells.value(c).trimmed();
+    return given.isEmpty() ? QString::number(c + 1) : given;
+}
+
+// Each of a file's trust warnings, by the file's path.
+void addFileWarnings(QList<PlanProblem> &warnings, const QString &path, const QStringList &texts)
+{
+    for (const QString &text : texts)
+        warnings << PlanProblem{{}, 0, {}, {}, path, text};
+}
+
 } // namespace
+
+QString PlanProblem::message() const
+{
+    if (file.isEmpty())
+        return text;
+    QString place = file;
+    if (line > 0) {
+        place += QLatin1Char(':') + QString::number(line);
+        if (!column.isEmpty())
+            place += QLatin1Char(':') + column;
+    }
+    return place + QStringLiteral(": ") + text;
+}
+
+QStringList messages(const QList<PlanProblem> &problems)
+{
+    QStringList list;
+    for (const PlanProblem &problem : problems)
+        list << problem.message();
+    return list;
+}
 
 QString PlanRow::ipCell() const
 {
@@ -234,59 +269,68 @@ PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QStri
                       PlanFiles files)
 {
     PlanReading reading;
-    CommissionPlan plan;
-    plan.fileName = fileName;
+    const auto planProblem = [&](int line, const QString &what) {
+        reading.errors << PlanProblem{fileName, line, {}, {}, {}, what};
+    };
     if (bytes.size() > MaxPlanBytes) {
-        reading.errors << QStringLiteral("%1: o plano é grande demais: o limite é de %2 MiB")
-                              .arg(fileName)
-                              .arg(MaxPlanBytes / (1024 * 1024));
+        planProblem(0, QStringLiteral("o plano é grande demais: o limite é de %1 MiB")
+                           .arg(MaxPlanBytes / (1024 * 1024)));
         return reading;
     }
     const QString text = QString::fromUtf8(bytes);
-    const auto problem = [&](int line, const QString &column, const QString &what) {
-        reading.errors << QStringLiteral("%1:%2:%3: %4").arg(fileName).arg(line).arg(column, what);
-    };
     int badLine = 0;
     const auto records = parseCsv(text, headerDelimiter(text), &badLine);
     if (!records) {
-        reading.errors << QStringLiteral("%1:%2: aspas sem fechamento ou texto depois delas")
-                              .arg(fileName)
-                              .arg(badLine);
+        planProblem(badLine, QStringLiteral("aspas sem fechamento ou texto depois delas"));
         return reading;
     }
     if (records->isEmpty()) {
-        reading.errors << QStringLiteral("%1:1: o plano não tem cabeçalho").arg(fileName);
+        planProblem(1, QStringLiteral("o plano não tem cabeçalho"));
         return reading;
     }
     if (records->size() > MaxPlanRows + 1) {
-        reading.errors << QStringLiteral("%1:%2: o plano tem linhas demais: o limite é de %3 "
-                                         "linhas de placas")
-                              .arg(fileName)
-                              .arg(records->at(MaxPlanRows + 1).line)
-                              .arg(MaxPlanRows);
+        planProblem(records->at(MaxPlanRows + 1).line,
+                    QStringLiteral("o plano tem linhas demais: o limite é de %1 linhas de placas")
+                        .arg(MaxPlanRows));
         return reading;
     }
-    // A column is named by its header text, or by its number when that is empty.
-    const CsvRecord &header = records->constFirst();
-    const auto shownColumn = [&](qsizetype record, qsizetype c) {
-        const QString given = record == 0 ? QString() : header.cells.value(c).trimmed();
-        return given.isEmpty() ? QString::number(c + 1) : given;
-    };
     if (const qsizetype bad = invalidUtf8At(bytes); bad >= 0) {
         const TextPlace place = placeOf(*records, text, QString::fromUtf8(bytes.first(bad)).size());
-        problem(place.line, shownColumn(place.record, place.cell),
-                QStringLiteral("o texto não é UTF-8 a partir daqui: salve o arquivo como UTF-8"));
+        reading.errors << PlanProblem{
+            fileName,
+            place.line,
+            shownColumn(*records, place.record, place.cell),
+            {},
+            {},
+            QStringLiteral("o texto não é UTF-8 a partir daqui: salve o arquivo como UTF-8")};
         return reading;
     }
-    for (qsizetype r = 0; r < records->size(); ++r) {
-        const CsvRecord &record = records->at(r);
+    return parsePlanRecords(*records, fileName, folder, files);
+}
+
+PlanReading parsePlanRecords(const QList<CsvRecord> &records, const QString &fileName,
+                             const QString &folder, PlanFiles files)
+{
+    PlanReading reading;
+    CommissionPlan plan;
+    plan.fileName = fileName;
+    const auto problem = [&](int line, const QString &column, const QString &what) {
+        reading.errors << PlanProblem{fileName, line, column, {}, {}, what};
+    };
+    if (records.isEmpty()) {
+        problem(1, {}, QStringLiteral("o plano não tem cabeçalho"));
+        return reading;
+    }
+    const CsvRecord &header = records.constFirst();
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        const CsvRecord &record = records.at(r);
         for (qsizetype c = 0; c < record.cells.size(); ++c) {
             const QString &cell = record.cells[c];
             const auto control = std::find_if(cell.begin(), cell.end(), isControl);
             if (control == cell.end())
                 continue;
             const QStringView before = QStringView(cell).first(control - cell.begin());
-            problem(record.line + int(before.count(QLatin1Char('\n'))), shownColumn(r, c),
+            problem(record.line + int(before.count(QLatin1Char('\n'))), shownColumn(records, r, c),
                     QStringLiteral("caractere de controle U+%1 não é aceito no plano")
                         .arg(QString::number(control->unicode(), 16)
                                  .toUpper()
@@ -332,7 +376,7 @@ PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QStri
             problem(line, column, value + QStringLiteral(": ") + file.error.message());
             return;
         }
-        reading.warnings << file.warnings;
+        addFileWarnings(reading.warnings, path, file.warnings);
         plan.templates.insert(path, *file.contents);
     };
     const auto checkFirmware = [&](int line, const QString &column, const QString &value,
@@ -350,10 +394,10 @@ PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QStri
         else if (file.size() > MaxFirmwareLength)
             problem(line, column, FirmwareText::fileTooLarge(value));
         else
-            reading.warnings << FileTrust::warnings(path);
+            addFileWarnings(reading.warnings, path, FileTrust::warnings(path));
     };
-    for (qsizetype r = 1; r < records->size(); ++r) {
-        const CsvRecord &record = records->at(r);
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        const CsvRecord &record = records.at(r);
         if (std::all_of(record.cells.begin(), record.cells.end(),
                         [](const QString &cell) { return cell.trimmed().isEmpty(); }))
             continue; // a blank line, as spreadsheets leave them
@@ -424,13 +468,16 @@ PlanReading readPlan(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         PlanReading reading;
-        reading.errors
-            << QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString());
+        reading.errors << PlanProblem{
+            {}, 0,    {},
+            {}, path, QStringLiteral("Não foi possível ler %1: %2").arg(path, file.errorString())};
         return reading;
     }
     PlanReading reading =
         parsePlan(file.read(MaxPlanBytes + 1), path, QFileInfo(path).absolutePath());
-    reading.warnings = FileTrust::warnings(path) + reading.warnings;
+    QList<PlanProblem> warnings;
+    addFileWarnings(warnings, path, FileTrust::warnings(path));
+    reading.warnings = warnings + reading.warnings;
     return reading;
 }
 

@@ -18,13 +18,31 @@ inline constexpr char Firmware[] = "Firmware";
 inline constexpr char FirmwareVersion[] = "FirmwareVersion";
 } // namespace PlanColumn
 
+// A problem of a plan or a warning about it, by its place: each front end places it from
+// these values (a row by its line or MAC, a cell by its column, a row's file by its path).
+struct PlanProblem
+{
+    QString file;   // the plan as messages name it; empty for a warning about another file
+    int line = 0;   // 0: of the plan as a whole
+    QString column; // as the header names it; empty: of the whole line
+    QString mac;    // the board of the row it is in, when known
+    QString path;   // the file it is about, when one
+    QString text;   // what is wrong, without its place
+
+    // "FILE:LINE:COLUMN: text", as far as it is placed.
+    QString message() const;
+};
+// Their messages, in order.
+QStringList messages(const QList<PlanProblem> &problems);
+
 struct PlanReading
 {
     std::optional<CommissionPlan> plan;
-    // When plan is empty: every problem found, "FILE:LINE:COLUMN: problem" each.
-    QStringList errors;
-    // Why others could have changed the plan, a template or a firmware file (FileTrust).
-    QStringList warnings;
+    // When plan is empty: every problem found.
+    QList<PlanProblem> errors;
+    // Why others could have changed the plan, a template or a firmware file (FileTrust),
+    // each with the file's path.
+    QList<PlanProblem> warnings;
 };
 
 // Splits CSV text into rows of cells (RFC 4180: quoted cells with doubled quotes and line
@@ -49,6 +67,10 @@ inline constexpr qsizetype MaxPlanRows = 100000;
 // allows; each template is read, each firmware file opened.
 PlanReading parsePlan(QByteArrayView bytes, const QString &fileName, const QString &folder,
                       PlanFiles files = PlanFiles::InsideFolder);
+// The same from rows of cells already split, the header first (the commissioning window's
+// table): every check after the text's own.
+PlanReading parsePlanRecords(const QList<CsvRecord> &records, const QString &fileName,
+                             const QString &folder, PlanFiles files = PlanFiles::AsChosen);
 // The same from a file, whose own trust is warned of; one that cannot be read is an error.
 PlanReading readPlan(const QString &path);
 

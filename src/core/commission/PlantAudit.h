@@ -2,7 +2,8 @@
 
 #include "CommissionPlan.h"
 #include "CommissionReport.h"
-#include "RecordChanges.h"
+#include "PlanReader.h"
+#include "config/RecordChanges.h"
 #include "discovery/BoardListReport.h"
 #include "journal/JournalEntry.h"
 
@@ -82,7 +83,7 @@ struct PlantAudit
     // plan) the journal's boards that did not answer.
     QList<AuditBoard> boards;
     // Plan rows that cannot be prepared for their board, "FILE:LINE:COLUMN: problem".
-    QStringList errors;
+    QList<PlanProblem> errors;
 
     bool conforming() const;
     qsizetype count(AuditVerdict verdict) const;

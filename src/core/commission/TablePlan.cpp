@@ -1,11 +1,9 @@
 #include "TablePlan.h"
 
-#include "PlanReader.h"
-
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -25,26 +23,12 @@ QString columnCaption(const QString &column)
     return captions.value(column, column);
 }
 
-struct RowMessage
-{
-    int line = 0;
-    QString text;
-};
-
-// "plano:LINE:COLUMN: problem" as the line and "Caption: problem".
-std::optional<RowMessage> rowMessage(const QString &message)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^%1:(\\d+):([^:]+): (.*)$").arg(QRegularExpression::escape(PlanName)),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = pattern.match(message);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return RowMessage{match.captured(1).toInt(),
-                      columnCaption(match.captured(2)) + QStringLiteral(": ") + match.captured(3)};
-}
-
 } // namespace
+
+QString rowText(const PlanProblem &problem)
+{
+    return columnCaption(problem.column) + QStringLiteral(": ") + problem.text;
+}
 
 TablePlan readTablePlan(CommissionTable &table)
 {
@@ -53,9 +37,9 @@ TablePlan readTablePlan(CommissionTable &table)
     table.clearStates(rows);
     // The rows whose cells fail the plan's checks are refused; the others are read again.
     while (!rows.isEmpty()) {
-        QList<int> lines;
-        const QByteArray csv = table.planCsv(rows, &lines);
-        const PlanReading reading = parsePlan(csv, PlanName, QDir::rootPath(), PlanFiles::AsChosen);
+        const QList<CsvRecord> records = table.planRecords(rows);
+        const PlanReading reading =
+            parsePlanRecords(records, PlanName, QDir::rootPath(), PlanFiles::AsChosen);
         if (reading.plan) {
             out.plan = reading.plan;
             out.rows = rows;
@@ -63,19 +47,22 @@ TablePlan readTablePlan(CommissionTable &table)
             return out;
         }
         QSet<int> refused;
-        for (const QString &error : reading.errors) {
-            const auto message = rowMessage(error);
-            const qsizetype at = message ? lines.indexOf(message->line) : -1;
-            if (at < 0)
+        for (const PlanProblem &error : reading.errors) {
+            // The records after the header are the rows, in order.
+            const auto record =
+                std::find_if(records.cbegin() + 1, records.cend(),
+                             [&](const CsvRecord &r) { return r.line == error.line; });
+            if (error.column.isEmpty() || record == records.cend())
                 continue;
-            const int row = rows[at];
-            table.setState(row, message->text, true, {message->text});
+            const int row = rows[record - records.cbegin() - 1];
+            table.setState(row, rowText(error), true, {rowText(error)});
             refused.insert(row);
         }
         if (refused.isEmpty()) {
             // A problem of no row: every row says it.
+            const QStringList texts = messages(reading.errors);
             for (const int row : std::as_const(rows))
-                table.setState(row, reading.errors.value(0), true, reading.errors);
+                table.setState(row, texts.value(0), true, texts);
             return out;
         }
         rows.removeIf([&](int row) { return refused.contains(row); });
@@ -83,21 +70,15 @@ TablePlan readTablePlan(CommissionTable &table)
     return out;
 }
 
-void markRowErrors(CommissionTable &table, const TablePlan &plan, const QStringList &errors)
+void markRowErrors(CommissionTable &table, const TablePlan &plan,
+                   const QList<PlanProblem> &errors)
 {
-    if (!plan.plan)
-        return;
     QHash<QString, int> rowOfMac;
     for (const int row : plan.rows)
         rowOfMac.insert(table.row(row).board.key, row);
-    for (const QString &error : errors) {
-        const auto message = rowMessage(error);
-        if (!message)
-            continue;
-        for (const PlanRow &planRow : plan.plan->rows) {
-            if (planRow.line == message->line && rowOfMac.contains(planRow.mac))
-                table.setState(rowOfMac.value(planRow.mac), message->text, true, {message->text});
-        }
+    for (const PlanProblem &error : errors) {
+        if (const int row = rowOfMac.value(error.mac, -1); row >= 0 && !error.column.isEmpty())
+            table.setState(row, rowText(error), true, {rowText(error)});
     }
 }
 

@@ -1,6 +1,6 @@
 #include "WriteVerification.h"
 
-#include "RecordChanges.h"
+#include "config/RecordChanges.h"
 
 namespace vorlane {
 
@@ -28,6 +28,15 @@ CommissionOutcome WriteVerification::failure() const
     if (!m_answered || m_differing.isEmpty())
         return CommissionOutcome::silentAfterWrite();
     return CommissionOutcome::otherConfiguration(m_differing.join(QStringLiteral(", ")));
+}
+
+QHostAddress directAddressAfterWrite(const BoardConfig &reported, const BoardConfig &sent,
+                                     const QHostAddress &answeredAt)
+{
+    const QString ip = sent.addressText(BoardConfig::Field::IP);
+    if (ip == reported.addressText(BoardConfig::Field::IP))
+        return answeredAt;
+    return QHostAddress(ip);
 }
 
 } // namespace vorlane

@@ -3,6 +3,7 @@
 #include "CommissionOutcome.h"
 #include "protocol/BoardConfig.h"
 
+#include <QHostAddress>
 #include <QStringList>
 #include <optional>
 
@@ -36,5 +37,11 @@ private:
     bool m_answered = false;
     QStringList m_differing;
 };
+
+// Where the direct link reaches a board once it holds sent: at the record's new IP when the
+// write changes it, else where the board answered before (a board behind a router may report
+// an IP other than the one it is reached at).
+QHostAddress directAddressAfterWrite(const BoardConfig &reported, const BoardConfig &sent,
+                                     const QHostAddress &answeredAt);
 
 } // namespace vorlane

@@ -73,7 +73,7 @@ void BoardDiscovery::BoardUpdate(const BoardConfig &record)
     m_collection.remove(key);
     if (!m_collection.add(key, m_session.currentRecord))
         return;
-    m_session.operationState.set(WriteDone);
+    m_session.operationState.set(OperationState::WriteDone);
     regroup(key, before, m_session.currentRecord);
 }
 

@@ -9,7 +9,7 @@ void SearchBoards(SessionState &session, BoardDiscovery &discovery, ConfigLink &
                   const AdapterSource &adapters)
 {
     discovery.BoardRemove();
-    session.operationState.set(Searching);
+    session.operationState.set(OperationState::Searching);
     const QByteArray request = findRequest();
     const QList<NetworkAdapter> all = adapters.adapters();
     const QList<NetworkAdapter> searched =

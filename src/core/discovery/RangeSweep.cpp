@@ -152,8 +152,8 @@ void RangeSweep::onReadyRead(Probe *probe)
     probe->reply.append(probe->socket.readAll());
     if (probe->reply.size() < MessageSize)
         return;
-    const RecognizedReply reply = recognizeReply(probe->reply, Transport::Direct, Searching);
-    if (reply.action == RecognizedReply::Action::BoardAdd)
+    const ClassifiedReply reply = classifyReply(probe->reply, Transport::Direct);
+    if (reply.kind == ClassifiedReply::Kind::SearchReply)
         Q_EMIT boardFound(reply.record, ReplyOrigin{true, 0, probe->address, true});
     // A receiver may have stopped the sweep: then the probe is retired already.
     finishProbe(probe);

@@ -36,7 +36,7 @@ void WriteSettings::start()
         return;
     }
     m_session.currentRecord = *reading.record;
-    m_session.operationState.set(Writing);
+    m_session.operationState.set(OperationState::Writing);
     const RequestRoute route = m_source.route();
     // Over the direct link, the connect event sends SETT with the current record.
     if (route.direct ? !m_link.startDirect(route.directAddress)
@@ -58,9 +58,9 @@ void WriteSettings::start()
 void WriteSettings::statusClosed()
 {
     m_outcome = m_status->text();
+    m_outcomeCode = m_status->outcome();
     m_link.closeDirect();
-    finish(m_status->outcome() == StatusOutcome::WriteComplete ? Result::Confirmed
-                                                               : Result::Unconfirmed);
+    finish(m_status->outcome() == Outcome::WriteComplete ? Result::Confirmed : Result::Unconfirmed);
 }
 
 void WriteSettings::finish(Result result)

@@ -4,9 +4,11 @@
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
 #include "status/CommandServices.h"
+#include "status/Outcome.h"
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace vorlane {
 
@@ -33,9 +35,9 @@ public:
         Stopped,
         // The request could not start.
         NotSent,
-        // The status ended in WriteComplete ("Gravação completa").
+        // The status ended in Outcome::WriteComplete.
         Confirmed,
-        // Any other outcome ("Falha ao gravar").
+        // Any other outcome (Outcome::WriteFailed).
         Unconfirmed,
     };
 
@@ -48,6 +50,8 @@ public:
     Result result() const { return m_result; }
     // The outcome text of the status, once it has been shown.
     QString outcomeText() const { return m_outcome; }
+    // What the status's outcome was, once it has been shown.
+    std::optional<Outcome> outcome() const { return m_outcomeCode; }
 
 Q_SIGNALS:
     void finished();
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<OperationStatus> m_status;
     Result m_result = Result::Running;
     QString m_outcome;
+    std::optional<Outcome> m_outcomeCode;
 };
 
 } // namespace vorlane

@@ -142,7 +142,7 @@ bool FirmwareSender::stillOurs() const
     // Gone or unloaded (the Close button), or the board closed the connection after the
     // last chunk and the status has gone on to the end of the upload: nothing left to do.
     return !m_status.isNull() && !m_status->isUnloaded() &&
-           m_status->session().operationState == Uploading;
+           m_status->session().operationState == OperationState::Uploading;
 }
 
 void FirmwareSender::stop()

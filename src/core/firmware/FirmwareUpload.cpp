@@ -95,7 +95,7 @@ bool UploadFirmware::chooseFile()
 
 void UploadFirmware::sendRequest()
 {
-    m_session.operationState.set(Uploading);
+    m_session.operationState.set(OperationState::Uploading);
     m_session.directRequestSent = false;
     if (!m_request.direct) {
         // A request that cannot be sent is not reported: the board may take the stream all
@@ -136,7 +136,7 @@ void UploadFirmware::directWaitOver()
 void UploadFirmware::directRequestRefused()
 {
     m_link.closeDirect();
-    m_session.operationState.set(Idle);
+    m_session.operationState.set(OperationState::Idle);
     m_services.prompts.showInfo(FirmwareText::directRequestRefused(m_request.directAddress));
     finish(Result::NoDirectRequest);
 }
@@ -171,9 +171,9 @@ void UploadFirmware::openStatus()
 void UploadFirmware::statusClosed()
 {
     m_outcome = m_status->text();
+    m_outcomeCode = m_status->outcome();
     m_link.closeDirect();
-    finish(m_status->outcome() == StatusOutcome::UploadComplete ? Result::Uploaded
-                                                                : Result::Failed);
+    finish(m_status->outcome() == Outcome::UploadComplete ? Result::Uploaded : Result::Failed);
 }
 
 void UploadFirmware::finish(Result result)

@@ -4,6 +4,7 @@
 #include "protocol/SessionState.h"
 #include "status/CommandServices.h"
 #include "status/EventWait.h"
+#include "status/Outcome.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -55,9 +56,9 @@ public:
         Stopped,
         // The direct link did not take the request in time.
         NoDirectRequest,
-        // The status ended in UploadComplete ("Carregamento de firmware completo").
+        // The status ended in Outcome::UploadComplete.
         Uploaded,
-        // Any other outcome ("Falha ao carregar firmware").
+        // Any other outcome (Outcome::UploadFailed).
         Failed,
     };
 
@@ -72,6 +73,8 @@ public:
     bool isFinished() const { return m_result != Result::Running; }
     Result result() const { return m_result; }
     QString outcomeText() const { return m_outcome; }
+    // What the status's outcome was, once it has been shown.
+    std::optional<Outcome> outcome() const { return m_outcomeCode; }
     // The status while the upload runs it (for a front end's progress), else null.
     OperationStatus *status() const { return m_status.get(); }
 
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<FirmwareSender> m_sender;
     Result m_result = Result::Running;
     QString m_outcome;
+    std::optional<Outcome> m_outcomeCode;
 };
 
 } // namespace vorlane

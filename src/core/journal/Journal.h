@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
 
 namespace vorlane {
 
@@ -21,10 +22,30 @@ struct JournalQuery
 // How an entry ended.
 struct JournalOutcome
 {
+    JournalOutcome() = default;
+    JournalOutcome(QString text, bool isVerified = false,
+                   std::optional<JournalFirmware> sentFile = std::nullopt,
+                   std::optional<Outcome> outcomeCode = std::nullopt)
+        : outcome(std::move(text))
+        , verified(isVerified)
+        , firmware(std::move(sentFile))
+        , code(outcomeCode)
+    {}
+
+    // The outcome worded as every front end words it; text: its words when they name more
+    // (the fields that a board does not report).
+    static JournalOutcome of(Outcome outcomeCode, bool isVerified = false, const QString &text = {})
+    {
+        return {text.isEmpty() ? Outcomes::text(outcomeCode) : text, isVerified, std::nullopt,
+                outcomeCode};
+    }
+
     QString outcome; // the result text or the status text
     bool verified = false;
     // For an upload whose file was chosen after its intent was stored.
     std::optional<JournalFirmware> firmware;
+    // The outcome that the text words, kept beside it so that nothing is decided by a text.
+    std::optional<Outcome> code;
 };
 
 // The journal of changes sent to boards. Every call is one transaction: all of it is stored,

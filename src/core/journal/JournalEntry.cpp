@@ -13,23 +13,20 @@
 
 namespace vorlane {
 
-QString JournalChange::text() const
+namespace {
+
+// A stored record, read as a configuration file without passwords.
+std::optional<ConfigFileContents> recordFile(const QJsonObject &record)
 {
-    if (secret)
-        return QStringLiteral("%1: (alterada)").arg(field);
-    return QStringLiteral("%1: %2 → %3").arg(field, fieldValueText(before), fieldValueText(after));
+    if (record.isEmpty())
+        return std::nullopt;
+    const QJsonObject document{{QStringLiteral("format"), QLatin1String(ConfigFile::FormatName)},
+                               {QStringLiteral("version"), ConfigFile::FormatVersion},
+                               {QStringLiteral("record"), record}};
+    return ConfigFile::fromJson(QJsonDocument(document).toJson()).contents;
 }
 
-QJsonObject JournalChange::toJson() const
-{
-    if (secret)
-        return {{QStringLiteral("field"), field},
-                {QStringLiteral("before"), QJsonValue::Null},
-                {QStringLiteral("after"), QStringLiteral("(alterada)")}};
-    return {{QStringLiteral("field"), field},
-            {QStringLiteral("before"), before},
-            {QStringLiteral("after"), after}};
-}
+} // namespace
 
 std::optional<JournalFirmware> JournalFirmware::fromFile(const QString &path)
 {
@@ -83,39 +80,37 @@ void JournalEntry::setRecordBefore(const BoardConfig &before)
     boardMac = before.macText();
 }
 
-QList<JournalChange> JournalEntry::changes() const
+QList<FieldChange> JournalEntry::changes() const
 {
-    QList<JournalChange> list;
-    if (recordSent.isEmpty())
-        return list;
+    const auto before = recordFile(recordBefore);
+    const auto sent = recordFile(recordSent);
+    if (!before || !sent)
+        return {};
+    // Neither record holds a password: which ones changed is kept apart.
+    const QList<FieldChange> differing = recordChanges(before->record, sent->record);
+    QList<FieldChange> list;
+    qsizetype next = 0;
     for (const RecordField &field : recordFields()) {
         const QString name = QLatin1String(field.name);
-        if (field.secret) {
-            if (secretsChanged.contains(name))
-                list.append({name, QJsonValue::Null, QJsonValue::Null, true});
-            continue;
-        }
-        const QJsonValue before = recordBefore.value(name);
-        const QJsonValue after = recordSent.value(name);
-        if (before != after)
-            list.append({name, before, after, false});
+        if (field.secret && secretsChanged.contains(name))
+            list.append({name, QJsonValue::Null, QJsonValue::Null, true});
+        else if (next < differing.size() && differing[next].field == name)
+            list.append(differing[next++]);
     }
     return list;
 }
 
-namespace {
-
-std::optional<ConfigFileContents> recordFile(const QJsonObject &record)
+std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries)
 {
-    if (record.isEmpty())
-        return std::nullopt;
-    const QJsonObject document{{QStringLiteral("format"), QLatin1String(ConfigFile::FormatName)},
-                               {QStringLiteral("version"), ConfigFile::FormatVersion},
-                               {QStringLiteral("record"), record}};
-    return ConfigFile::fromJson(QJsonDocument(document).toJson()).contents;
+    for (const JournalEntry &entry : entries) {
+        const bool confirmed = entry.outcomeCode != Outcome::WriteFailed &&
+                               entry.outcomeCode != Outcome::NoConfirmation;
+        if (entry.finished && entry.operation != JournalEntry::Firmware && confirmed &&
+            !entry.recordBefore.isEmpty() && !entry.changes().isEmpty())
+            return entry;
+    }
+    return std::nullopt;
 }
-
-} // namespace
 
 std::optional<ConfigFileContents> JournalEntry::fileBefore() const
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "config/ConfigFile.h"
+#include "config/RecordChanges.h"
 #include "protocol/BoardConfig.h"
+#include "status/Outcome.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -13,21 +15,6 @@
 #include <optional>
 
 namespace vorlane {
-
-// One field that an entry changed, with its values in the forms of the configuration files.
-// A password's values are never kept: secret holds and both values are null.
-struct JournalChange
-{
-    QString field;
-    QJsonValue before;
-    QJsonValue after;
-    bool secret = false;
-
-    // "Port: 1001 → 2001", or "TCPPass: (alterada)".
-    QString text() const;
-    // {"field", "before", "after"}; a password as before null, after "(alterada)".
-    QJsonObject toJson() const;
-};
 
 // The firmware file of an upload.
 struct JournalFirmware
@@ -71,6 +58,9 @@ struct JournalEntry
     QStringList secretsChanged;
     // Empty while unfinished.
     QString outcome;
+    // What the outcome text words; none while unfinished, or in an entry stored before the
+    // journal kept it whose text names more than the outcome.
+    std::optional<Outcome> outcomeCode;
     bool verified = false;
     bool finished = false;
     std::optional<JournalFirmware> firmware;
@@ -84,12 +74,18 @@ struct JournalEntry
     // The board's record before only (an upload sends no record).
     void setRecordBefore(const BoardConfig &before);
 
-    // The fields that the record sent changes, in record order.
-    QList<JournalChange> changes() const;
+    // The fields that the record sent changes, in record order, as recordChanges() finds
+    // them; a password by secretsChanged.
+    QList<FieldChange> changes() const;
     // The record before as a configuration file without passwords, for a restore.
     std::optional<ConfigFileContents> fileBefore() const;
     // The record sent the same way, for what the board should still hold.
     std::optional<ConfigFileContents> fileSent() const;
 };
+
+// The newest finished entry, of entries newest first, that changed its board's record: a
+// write or a restore that the board confirmed (one that no SETC confirmed left the record
+// as it was) and that changed a field.
+std::optional<JournalEntry> latestChange(const QList<JournalEntry> &entries);
 
 } // namespace vorlane

@@ -39,7 +39,7 @@ QString userText(const JournalEntry &entry)
 QStringList detailLines(const JournalEntry &entry)
 {
     QStringList lines;
-    for (const JournalChange &change : entry.changes())
+    for (const FieldChange &change : entry.changes())
         lines << change.text();
     if (entry.firmware)
         lines << QStringLiteral("Firmware: %1 (%2 bytes, SHA-256 %3)")
@@ -52,7 +52,7 @@ QStringList detailLines(const JournalEntry &entry)
 QJsonObject toJson(const JournalEntry &entry)
 {
     QJsonArray changes;
-    for (const JournalChange &change : entry.changes())
+    for (const FieldChange &change : entry.changes())
         changes.append(change.toJson());
     QJsonValue firmware = QJsonValue::Null;
     if (entry.firmware)

@@ -1,11 +1,11 @@
 #include "LocalJournal.h"
 
 #include "config/PrivateFiles.h"
+#include "JournalColumns.h"
+#include "SqlTransaction.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,27 +14,8 @@
 namespace vorlane {
 namespace {
 
-const QString Columns = QStringLiteral(
-    "id, time_utc, user_name, host_name, program, program_version, operation, board_mac, tag, "
-    "location, adapter, record_before, record_sent, secrets_changed, outcome, verified, "
-    "firmware_name, firmware_size, firmware_sha256, finished, revision");
-
-QString jsonText(const QJsonObject &object)
-{
-    return object.isEmpty()
-               ? QString()
-               : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject jsonObject(const QVariant &value)
-{
-    return QJsonDocument::fromJson(value.toString().toUtf8()).object();
-}
-
-QVariant textOrNull(const QString &text)
-{
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
+// The local journal's own columns, after the shared ones.
+const QStringList OwnColumns{QStringLiteral("secrets_changed"), QStringLiteral("revision")};
 
 QString timeText(const QDateTime &time)
 {
@@ -43,29 +24,37 @@ QString timeText(const QDateTime &time)
 
 JournalEntry entryFrom(const QSqlQuery &query)
 {
-    JournalEntry entry;
-    entry.id = QUuid::fromString(query.value(0).toString());
-    entry.timeUtc = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
-    entry.userName = query.value(2).toString();
-    entry.hostName = query.value(3).toString();
-    entry.program = query.value(4).toString();
-    entry.programVersion = query.value(5).toString();
-    entry.operation = query.value(6).toString();
-    entry.boardMac = query.value(7).toString();
-    entry.tag = query.value(8).toString();
-    entry.location = query.value(9).toString();
-    entry.adapter = query.value(10).toString();
-    entry.recordBefore = jsonObject(query.value(11));
-    entry.recordSent = jsonObject(query.value(12));
-    const QString secrets = query.value(13).toString();
+    JournalEntry entry = JournalColumns::entryFrom(query);
+    const QString secrets = query.value(int(JournalColumns::all().size())).toString();
     entry.secretsChanged = secrets.isEmpty() ? QStringList() : secrets.split(QLatin1Char(','));
-    entry.outcome = query.value(14).toString();
-    entry.verified = query.value(15).toInt() != 0;
-    if (!query.value(16).isNull())
-        entry.firmware = JournalFirmware{query.value(16).toString(), query.value(17).toLongLong(),
-                                         query.value(18).toString()};
-    entry.finished = query.value(19).toInt() != 0;
     return entry;
+}
+
+// A journal of schema 1 gets the column outcome_code, filled for the entries whose text is an
+// outcome's whole text; an entry whose text names more (the fields a board did not take)
+// keeps none.
+bool addOutcomeCodes(QSqlQuery &query, QString &failure)
+{
+    bool present = false;
+    if (query.exec(QStringLiteral("PRAGMA table_info(journal)"))) {
+        while (query.next())
+            present = present || query.value(1).toString() == QLatin1String("outcome_code");
+    }
+    query.finish();
+    if (!present && !execQuery(query, failure,
+                               QStringLiteral("ALTER TABLE journal ADD COLUMN outcome_code TEXT")))
+        return false;
+    query.prepare(QStringLiteral("UPDATE journal SET outcome_code = ? WHERE outcome = ? AND "
+                                 "outcome_code IS NULL"));
+    for (const Outcome outcome : Outcomes::all()) {
+        if (Outcomes::hasArguments(outcome))
+            continue;
+        query.bindValue(0, Outcomes::code(outcome));
+        query.bindValue(1, Outcomes::text(outcome));
+        if (!execQuery(query, failure))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -122,40 +111,49 @@ bool LocalJournal::open()
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next())
         return fail(query.lastError().text());
     query.finish();
-    if (version < SchemaVersion && !createSchema())
+    if (version < SchemaVersion && !upgradeSchema())
         return false;
     m_open = true;
     return true;
 }
 
-bool LocalJournal::createSchema()
+bool LocalJournal::upgradeSchema()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
-    if (!db.transaction())
-        return fail(db.lastError().text());
-    QSqlQuery query(db);
-    // Another program may have created it meanwhile: the version is read again under the lock.
-    const QStringList statements{
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS journal (id TEXT PRIMARY KEY, time_utc TEXT NOT NULL, "
-            "user_name TEXT, host_name TEXT, program TEXT, program_version TEXT, operation TEXT "
-            "NOT NULL, board_mac TEXT, tag TEXT, location TEXT, adapter TEXT, record_before "
-            "TEXT, record_sent TEXT, secrets_changed TEXT, outcome TEXT, verified INTEGER NOT "
-            "NULL DEFAULT 0, firmware_name TEXT, firmware_size INTEGER, firmware_sha256 TEXT, "
-            "finished INTEGER NOT NULL DEFAULT 0, revision INTEGER NOT NULL DEFAULT 1, "
-            "synced_revision INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS journal_board ON journal (board_mac, time_utc)"),
-        QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)};
-    for (const QString &statement : statements) {
-        if (!query.exec(statement)) {
-            const QString why = query.lastError().text();
-            db.rollback();
-            return fail(why);
-        }
-    }
-    if (!db.commit())
-        return fail(db.lastError().text());
-    return true;
+    QString why;
+    // Under the write lock from the start: another program may be upgrading it at once, and
+    // the version is read again here.
+    const bool upgraded = runTransaction(
+        db,
+        [&](QString &failure) {
+            QSqlQuery query(db);
+            const auto run = [&](const QString &statement) {
+                return execQuery(query, failure, statement);
+            };
+            if (!run(QStringLiteral("PRAGMA user_version")) || !query.next())
+                return false;
+            const int version = query.value(0).toInt();
+            query.finish();
+            if (version == 0 &&
+                !(run(QStringLiteral(
+                      "CREATE TABLE IF NOT EXISTS journal (id TEXT PRIMARY KEY, time_utc TEXT NOT "
+                      "NULL, user_name TEXT, host_name TEXT, program TEXT, program_version TEXT, "
+                      "operation TEXT NOT NULL, board_mac TEXT, tag TEXT, location TEXT, adapter "
+                      "TEXT, record_before TEXT, record_sent TEXT, secrets_changed TEXT, outcome "
+                      "TEXT, outcome_code TEXT, verified INTEGER NOT NULL DEFAULT 0, "
+                      "firmware_name TEXT, firmware_size INTEGER, firmware_sha256 TEXT, finished "
+                      "INTEGER NOT NULL DEFAULT 0, revision INTEGER NOT NULL DEFAULT 1, "
+                      "synced_revision INTEGER NOT NULL DEFAULT 0)")) &&
+                  run(QStringLiteral("CREATE INDEX IF NOT EXISTS journal_board ON journal "
+                                     "(board_mac, time_utc)"))))
+                return false;
+            if (version == 1 && !addOutcomeCodes(query, failure))
+                return false;
+            return version >= SchemaVersion ||
+                   run(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+        },
+        why, TransactionLock::Immediate);
+    return upgraded || fail(why);
 }
 
 bool LocalJournal::recordIntents(const QList<JournalEntry> &entries)
@@ -163,51 +161,32 @@ bool LocalJournal::recordIntents(const QList<JournalEntry> &entries)
     if (!open())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
-    if (!db.transaction())
-        return fail(db.lastError().text());
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO journal (%1) VALUES "
-                                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)")
-                      .arg(Columns));
-    for (const JournalEntry &entry : entries) {
-        const QVariantList values{entry.id.toString(QUuid::WithoutBraces),
-                                  timeText(entry.timeUtc),
-                                  entry.userName,
-                                  entry.hostName,
-                                  entry.program,
-                                  entry.programVersion,
-                                  entry.operation,
-                                  entry.boardMac,
-                                  textOrNull(entry.tag),
-                                  textOrNull(entry.location),
-                                  textOrNull(entry.adapter),
-                                  textOrNull(jsonText(entry.recordBefore)),
-                                  textOrNull(jsonText(entry.recordSent)),
-                                  textOrNull(entry.secretsChanged.join(QLatin1Char(','))),
-                                  entry.finished ? QVariant(entry.outcome)
-                                                 : QVariant(QMetaType::fromType<QString>()),
-                                  entry.verified ? 1 : 0,
-                                  entry.firmware ? QVariant(entry.firmware->name)
-                                                 : QVariant(QMetaType::fromType<QString>()),
-                                  entry.firmware ? QVariant(entry.firmware->size)
-                                                 : QVariant(QMetaType::fromType<qint64>()),
-                                  entry.firmware ? QVariant(entry.firmware->sha256)
-                                                 : QVariant(QMetaType::fromType<QString>()),
-                                  entry.finished ? 1 : 0};
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-        if (!query.exec()) {
-            const QString why = query.lastError().text();
-            db.rollback();
-            return fail(why);
-        }
-    }
-    if (!db.commit()) {
-        const QString why = db.lastError().text();
-        db.rollback();
-        return fail(why);
-    }
-    return true;
+    QString why;
+    const bool stored = runTransaction(
+        db,
+        [&](QString &failure) {
+            QSqlQuery query(db);
+            const auto shared = qsizetype(JournalColumns::all().size());
+            // An intent is the entry's first revision.
+            query.prepare(
+                QStringLiteral("INSERT INTO journal (%1) VALUES (%2, ?, 1)")
+                    .arg(JournalColumns::names(OwnColumns),
+                         QStringList(shared, QStringLiteral("?")).join(QStringLiteral(", "))));
+            for (const JournalEntry &entry : entries) {
+                const QVariantList values = JournalColumns::values(entry);
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    query.bindValue(int(i), values[i]);
+                query.bindValue(int(shared),
+                                entry.secretsChanged.isEmpty()
+                                    ? QVariant(QMetaType::fromType<QString>())
+                                    : QVariant(entry.secretsChanged.join(QLatin1Char(','))));
+                if (!execQuery(query, failure))
+                    return false;
+            }
+            return true;
+        },
+        why);
+    return stored || fail(why);
 }
 
 bool LocalJournal::complete(const QUuid &id, const JournalOutcome &outcome)
@@ -217,10 +196,13 @@ bool LocalJournal::complete(const QUuid &id, const JournalOutcome &outcome)
     QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
-        "UPDATE journal SET outcome = ?, verified = ?, finished = 1, revision = revision + 1, "
+        "UPDATE journal SET outcome = ?, outcome_code = ?, verified = ?, finished = 1, "
+        "revision = revision + 1, "
         "firmware_name = coalesce(?, firmware_name), firmware_size = coalesce(?, firmware_size), "
         "firmware_sha256 = coalesce(?, firmware_sha256) WHERE id = ? AND finished = 0"));
     query.addBindValue(outcome.outcome);
+    query.addBindValue(outcome.code ? QVariant(Outcomes::code(*outcome.code))
+                                    : QVariant(QMetaType::fromType<QString>()));
     query.addBindValue(outcome.verified ? 1 : 0);
     const auto &firmware = outcome.firmware;
     query.addBindValue(firmware ? QVariant(firmware->name)
@@ -269,7 +251,7 @@ std::optional<QList<JournalEntry>> LocalJournal::entries(const JournalQuery &fil
         conditions << QStringLiteral("id = ?");
         values << filter.id->toString(QUuid::WithoutBraces);
     }
-    QString sql = QStringLiteral("SELECT %1 FROM journal").arg(Columns);
+    QString sql = QStringLiteral("SELECT %1 FROM journal").arg(JournalColumns::names(OwnColumns));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY time_utc DESC, rowid DESC");
@@ -296,13 +278,14 @@ std::optional<QList<LocalJournal::Unsynced>> LocalJournal::unsynced()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT %1 FROM journal WHERE revision <> synced_revision "
                                    "ORDER BY time_utc, rowid")
-                        .arg(Columns))) {
+                        .arg(JournalColumns::names(OwnColumns)))) {
         fail(query.lastError().text());
         return std::nullopt;
     }
     QList<Unsynced> list;
     while (query.next())
-        list.append({entryFrom(query), query.value(20).toLongLong()});
+        list.append(
+            {entryFrom(query), query.value(int(JournalColumns::all().size()) + 1).toLongLong()});
     return list;
 }
 
@@ -311,24 +294,24 @@ bool LocalJournal::markSynced(const QList<Unsynced> &sent)
     if (!open())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
-    if (!db.transaction())
-        return fail(db.lastError().text());
-    QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("UPDATE journal SET synced_revision = ? WHERE id = ? AND revision = ?"));
-    for (const Unsynced &item : sent) {
-        query.bindValue(0, item.revision);
-        query.bindValue(1, item.entry.id.toString(QUuid::WithoutBraces));
-        query.bindValue(2, item.revision);
-        if (!query.exec()) {
-            const QString why = query.lastError().text();
-            db.rollback();
-            return fail(why);
-        }
-    }
-    if (!db.commit())
-        return fail(db.lastError().text());
-    return true;
+    QString why;
+    const bool marked = runTransaction(
+        db,
+        [&](QString &failure) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                "UPDATE journal SET synced_revision = ? WHERE id = ? AND revision = ?"));
+            for (const Unsynced &item : sent) {
+                query.bindValue(0, item.revision);
+                query.bindValue(1, item.entry.id.toString(QUuid::WithoutBraces));
+                query.bindValue(2, item.revision);
+                if (!execQuery(query, failure))
+                    return false;
+            }
+            return true;
+        },
+        why);
+    return marked || fail(why);
 }
 
 } // namespace vorlane

@@ -14,7 +14,8 @@ namespace vorlane {
 class LocalJournal : public Journal
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    // 2: the outcome's code beside its text (column outcome_code).
+    static constexpr int SchemaVersion = 2;
     static constexpr int BusyTimeoutMs = 200;
 
     explicit LocalJournal(QString path);
@@ -47,7 +48,8 @@ public:
 
 private:
     bool fail(const QString &why);
-    bool createSchema();
+    // Creates the schema, or brings an older one to this version.
+    bool upgradeSchema();
 
     QString m_path;
     SqlConnectionName m_connection;

@@ -1,9 +1,10 @@
 #include "TeamJournal.h"
 
+#include "JournalColumns.h"
 #include "JournalRecorder.h"
 #include "LocalJournal.h"
+#include "SqlTransaction.h"
 
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,16 +17,24 @@
 namespace vorlane {
 namespace {
 
-QVariant textOrNull(const QString &text)
+// The upsert of one entry: its columns bound once, as the local journal binds them, then its
+// revision; an entry already there takes only a newer revision's completion.
+QString upsertStatement()
 {
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-QVariant jsonOrNull(const QJsonObject &object)
-{
-    return object.isEmpty()
-               ? QVariant(QMetaType::fromType<QString>())
-               : QVariant(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    QStringList places;
+    QStringList completion;
+    for (const JournalColumn &column : JournalColumns::all()) {
+        places << (column.teamType
+                       ? QStringLiteral("CAST(? AS %1)").arg(QLatin1String(column.teamType))
+                       : QStringLiteral("?"));
+        if (column.completion)
+            completion << QStringLiteral("%1 = EXCLUDED.%1").arg(QLatin1String(column.name));
+    }
+    return QStringLiteral("INSERT INTO journal (%1) VALUES (%2, ?) ON CONFLICT (id) DO UPDATE SET "
+                          "%3, revision = EXCLUDED.revision WHERE journal.revision < "
+                          "EXCLUDED.revision")
+        .arg(JournalColumns::names({QStringLiteral("revision")}), places.join(QStringLiteral(", ")),
+             completion.join(QStringLiteral(", ")));
 }
 
 QString decoded(const QString &part)
@@ -147,13 +156,18 @@ bool TeamJournal::open()
             "CREATE TABLE IF NOT EXISTS journal (id uuid PRIMARY KEY, time_utc timestamptz NOT "
             "NULL, user_name text, host_name text, program text, program_version text, "
             "operation text NOT NULL, board_mac text, tag text, location text, adapter text, "
-            "record_before jsonb, record_sent jsonb, outcome text, verified boolean NOT NULL "
-            "DEFAULT false, firmware_name text, firmware_size bigint, firmware_sha256 text, "
-            "finished boolean NOT NULL DEFAULT false, revision bigint NOT NULL DEFAULT 0)")))
+            "record_before jsonb, record_sent jsonb, outcome text, outcome_code text, verified "
+            "boolean NOT NULL DEFAULT false, firmware_name text, firmware_size bigint, "
+            "firmware_sha256 text, finished boolean NOT NULL DEFAULT false, revision bigint NOT "
+            "NULL DEFAULT 0)")))
         return fail(query.lastError().text());
     // A table of an older version: its entries count as revision 0, which any sync replaces.
     if (!query.exec(QStringLiteral(
             "ALTER TABLE journal ADD COLUMN IF NOT EXISTS revision bigint NOT NULL DEFAULT 0")))
+        return fail(query.lastError().text());
+    // And without outcome_code: its entries have none until a newer revision of them comes.
+    if (!query.exec(
+            QStringLiteral("ALTER TABLE journal ADD COLUMN IF NOT EXISTS outcome_code text")))
         return fail(query.lastError().text());
     m_open = true;
     return true;
@@ -164,68 +178,36 @@ bool TeamJournal::upsert(const QList<LocalJournal::Unsynced> &entries, QList<Ref
     if (!open())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection.name(), false);
-    if (!db.transaction())
-        return fail(db.lastError().text());
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO journal (id, time_utc, user_name, host_name, program, program_version, "
-        "operation, board_mac, tag, location, adapter, record_before, record_sent, outcome, "
-        "verified, firmware_name, firmware_size, firmware_sha256, finished, revision) VALUES "
-        "(CAST(? AS uuid), CAST(? AS timestamptz), ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS jsonb), "
-        "CAST(? AS jsonb), ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET outcome = "
-        "EXCLUDED.outcome, verified = EXCLUDED.verified, finished = EXCLUDED.finished, "
-        "firmware_name = EXCLUDED.firmware_name, firmware_size = EXCLUDED.firmware_size, "
-        "firmware_sha256 = EXCLUDED.firmware_sha256, revision = EXCLUDED.revision WHERE "
-        "journal.revision < EXCLUDED.revision"));
-    QSqlQuery savepoint(db);
     QList<RefusedEntry> left;
-    for (const auto &[entry, revision] : entries) {
-        const QVariantList values{entry.id.toString(QUuid::WithoutBraces),
-                                  entry.timeUtc.toUTC().toString(Qt::ISODateWithMs),
-                                  entry.userName,
-                                  entry.hostName,
-                                  entry.program,
-                                  entry.programVersion,
-                                  entry.operation,
-                                  entry.boardMac,
-                                  textOrNull(entry.tag),
-                                  textOrNull(entry.location),
-                                  textOrNull(entry.adapter),
-                                  jsonOrNull(entry.recordBefore),
-                                  jsonOrNull(entry.recordSent),
-                                  entry.finished ? QVariant(entry.outcome)
-                                                 : QVariant(QMetaType::fromType<QString>()),
-                                  entry.verified,
-                                  entry.firmware ? QVariant(entry.firmware->name)
-                                                 : QVariant(QMetaType::fromType<QString>()),
-                                  entry.firmware ? QVariant(entry.firmware->size)
-                                                 : QVariant(QMetaType::fromType<qint64>()),
-                                  entry.firmware ? QVariant(entry.firmware->sha256)
-                                                 : QVariant(QMetaType::fromType<QString>()),
-                                  entry.finished,
-                                  revision};
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-        // Each entry behind a savepoint: one that the server refuses leaves the others in.
-        if (!savepoint.exec(QStringLiteral("SAVEPOINT entry")))
-            break;
-        if (query.exec()) {
-            if (!savepoint.exec(QStringLiteral("RELEASE SAVEPOINT entry")))
-                break;
-            continue;
-        }
-        left.append({entry.id, query.lastError().text().simplified()});
-        if (!savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT entry")))
-            break;
-    }
-    // A savepoint that fails means the connection did, not one entry.
-    if (savepoint.lastError().isValid()) {
-        const QString why = savepoint.lastError().text();
-        db.rollback();
+    QString why;
+    const bool stored = runTransaction(
+        db,
+        [&](QString &failure) {
+            QSqlQuery query(db);
+            query.prepare(upsertStatement());
+            QSqlQuery savepoint(db);
+            for (const auto &[entry, revision] : entries) {
+                const QVariantList values = JournalColumns::values(entry);
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    query.bindValue(int(i), values[i]);
+                query.bindValue(int(values.size()), revision);
+                // Each entry behind a savepoint: one that the server refuses leaves the others in.
+                // A savepoint that fails means the connection did, not one entry.
+                if (!execQuery(savepoint, failure, QStringLiteral("SAVEPOINT entry")))
+                    return false;
+                const bool taken = query.exec();
+                if (!taken)
+                    left.append({entry.id, query.lastError().text().simplified()});
+                if (!execQuery(savepoint, failure,
+                               taken ? QStringLiteral("RELEASE SAVEPOINT entry")
+                                     : QStringLiteral("ROLLBACK TO SAVEPOINT entry")))
+                    return false;
+            }
+            return true;
+        },
+        why);
+    if (!stored)
         return fail(why);
-    }
-    if (!db.commit())
-        return fail(db.lastError().text());
     refused = left;
     return true;
 }

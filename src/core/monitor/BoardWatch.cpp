@@ -87,8 +87,8 @@ void BoardWatch::datagram(const QByteArray &message, const ReplyOrigin &origin)
 {
     if (!isRunning() || origin.direct)
         return;
-    const RecognizedReply reply = recognizeReply(message, Transport::Udp, Searching);
-    if (reply.action != RecognizedReply::Action::BoardAdd)
+    const ClassifiedReply reply = classifyReply(message, Transport::Udp);
+    if (reply.kind != ClassifiedReply::Kind::SearchReply)
         return;
     tell(m_roster.answer(reply.record, boardOrigin(origin, m_searched),
                          QDateTime::currentDateTime()));

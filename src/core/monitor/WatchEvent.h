@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commission/RecordChanges.h"
+#include "config/RecordChanges.h"
 #include "discovery/BoardOrigin.h"
 
 #include <QDateTime>

@@ -94,13 +94,13 @@ void ConfigLink::onDirectConnected()
 {
     QByteArray request;
     switch (m_session.operationState) {
-    case Searching:
+    case OperationState::Searching:
         request = findRequest();
         break;
-    case Writing:
+    case OperationState::Writing:
         request = settRequest(m_session.currentRecord);
         break;
-    case Uploading:
+    case OperationState::Uploading:
         request = firsRequest(m_session.currentRecord);
         break;
     default:

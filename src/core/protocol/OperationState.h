@@ -7,7 +7,7 @@
 namespace vorlane {
 
 // The one operation state of a session; only these values are ever stored.
-enum OperationState : std::int32_t
+enum class OperationState : std::int32_t
 {
     Idle = 0,
     Searching = 1,
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    OperationState m_value = Idle;
+    OperationState m_value = OperationState::Idle;
     std::function<void(OperationState, OperationState)> m_changed;
 };
 

@@ -47,26 +47,26 @@ void OperationStatus::ShowMsg()
         return;
     int interval = 0;
     switch (m_session.operationState) {
-    case Searching:
+    case OperationState::Searching:
         setText(StatusText::searching());
         interval = OutcomeDelayMs;
         break;
-    case Writing:
+    case OperationState::Writing:
         setText(StatusText::working());
         interval = OutcomeDelayMs;
         break;
-    case Uploading:
+    case OperationState::Uploading:
         setText(StatusText::working());
         sockerr_en = true;
         closeUp();
         winsockUP.connectToHost(m_session.firmwareTargetAddress, FirmwarePort);
         break;
-    case UploadDone:
+    case OperationState::UploadDone:
         setText(StatusText::waiting());
         interval = UploadDoneDelayMs;
         break;
-    case Idle:
-    case WriteDone:
+    case OperationState::Idle:
+    case OperationState::WriteDone:
     default:
         CloseWindow();
         return;
@@ -96,7 +96,7 @@ void OperationStatus::cmdOK_Click()
 {
     if (m_unloaded || !m_finished)
         return;
-    m_session.operationState.set(Idle);
+    m_session.operationState.set(OperationState::Idle);
     m_unloaded = true;
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
@@ -175,7 +175,7 @@ void OperationStatus::endOfStream()
 {
     Timer3.setEnabled(false);
     closeUp();
-    m_session.operationState.set(UploadDone);
+    m_session.operationState.set(OperationState::UploadDone);
     ShowMsg();
 }
 

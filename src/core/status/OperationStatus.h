@@ -50,7 +50,7 @@ public:
     const QString &text() const { return m_text; }
     // What the operation came to, once the outcome is on show (isFinished()); its text is
     // text() then.
-    std::optional<StatusOutcome> outcome() const { return m_outcome; }
+    std::optional<Outcome> outcome() const { return m_outcome; }
     // True: the Close button is on show and the progress panel hidden; false: the reverse.
     bool isFinished() const { return m_finished; }
     qint64 progressMaximum() const { return m_progressMaximum; }
@@ -110,7 +110,7 @@ private:
     QTcpSocket winsockUP;
 
     QString m_text;
-    std::optional<StatusOutcome> m_outcome;
+    std::optional<Outcome> m_outcome;
     bool m_finished = false;
     qint64 m_progressMaximum = ProgressSteps;
     qint64 m_progressValue = 0;

@@ -2,49 +2,23 @@
 
 namespace vorlane {
 
-StatusOutcome statusOutcome(OperationState operationState, std::int16_t nextRowIndex)
+Outcome statusOutcome(OperationState operationState, std::int16_t nextRowIndex)
 {
     switch (operationState) {
-    case Searching:
-        return nextRowIndex == 1 ? StatusOutcome::SearchWithoutResults
-                                 : StatusOutcome::SearchComplete;
-    case Writing:
-        return StatusOutcome::WriteFailed;
-    case WriteDone:
-        return StatusOutcome::WriteComplete;
-    case Uploading:
-        return StatusOutcome::UploadFailed;
-    case UploadDone:
-        return StatusOutcome::UploadComplete;
-    case Idle:
+    case OperationState::Searching:
+        return nextRowIndex == 1 ? Outcome::SearchWithoutResults : Outcome::SearchComplete;
+    case OperationState::Writing:
+        return Outcome::WriteFailed;
+    case OperationState::WriteDone:
+        return Outcome::WriteComplete;
+    case OperationState::Uploading:
+        return Outcome::UploadFailed;
+    case OperationState::UploadDone:
+        return Outcome::UploadComplete;
+    case OperationState::Idle:
     default:
-        return StatusOutcome::InvalidState;
+        return Outcome::InvalidState;
     }
 }
 
 } // namespace vorlane
-
-namespace vorlane::StatusText {
-
-QString outcome(StatusOutcome outcome)
-{
-    switch (outcome) {
-    case StatusOutcome::SearchWithoutResults:
-        return QStringLiteral("Procura sem resultados");
-    case StatusOutcome::SearchComplete:
-        return QStringLiteral("Procura completa");
-    case StatusOutcome::WriteFailed:
-        return QStringLiteral("Falha ao gravar");
-    case StatusOutcome::WriteComplete:
-        return QStringLiteral("Gravação completa");
-    case StatusOutcome::UploadFailed:
-        return QStringLiteral("Falha ao carregar firmware");
-    case StatusOutcome::UploadComplete:
-        return QStringLiteral("Carregamento de firmware completo");
-    case StatusOutcome::InvalidState:
-        break;
-    }
-    return QStringLiteral("Estado inválido");
-}
-
-} // namespace vorlane::StatusText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "protocol/OperationState.h"
 
 #include <QString>
@@ -7,21 +8,10 @@
 
 namespace vorlane {
 
-// What a board operation came to, as its status shows it once it is over.
-enum class StatusOutcome
-{
-    SearchWithoutResults,
-    SearchComplete,
-    WriteFailed,
-    WriteComplete,
-    UploadFailed,
-    UploadComplete,
-    InvalidState,
-};
-
-// The outcome for an operation state. A search counts as without results while no board has
-// been added since it cleared the list (the next row index is still 1).
-StatusOutcome statusOutcome(OperationState operationState, std::int16_t nextRowIndex);
+// The outcome for an operation state, as the status shows it once the operation is over. A
+// search counts as without results while no board has been added since it cleared the list
+// (the next row index is still 1).
+Outcome statusOutcome(OperationState operationState, std::int16_t nextRowIndex);
 
 } // namespace vorlane
 
@@ -45,8 +35,11 @@ inline QString waiting()
     return QStringLiteral("Aguardando ...");
 }
 
-// The text the status window shows for an outcome: the one place it is worded.
-QString outcome(StatusOutcome outcome);
+// The text the status window shows for an outcome.
+inline QString outcome(Outcome outcome)
+{
+    return Outcomes::text(outcome);
+}
 inline QString outcome(OperationState operationState, std::int16_t nextRowIndex)
 {
     return outcome(statusOutcome(operationState, nextRowIndex));

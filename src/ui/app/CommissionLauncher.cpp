@@ -34,7 +34,7 @@ void CommissionLauncher::open()
     if (m_dialog || !available())
         return;
     // Only the engine reads the replies while the window is open.
-    m_parts.session.operationState.set(Idle);
+    m_parts.session.operationState.set(OperationState::Idle);
     auto *dialog = new CommissionDialog(m_parts.link, m_parts.discovery.listedBoards(),
                                         m_parts.prompts(), &m_parts.window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

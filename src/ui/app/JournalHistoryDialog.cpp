@@ -1,6 +1,7 @@
 #include "JournalHistoryDialog.h"
 
 #include "journal/JournalReport.h"
+#include "status/Outcome.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -82,7 +83,7 @@ void JournalHistoryDialog::showEntry(int row)
     const JournalEntry &entry = m_entries.at(row);
     QStringList lines = JournalReport::detailLines(entry);
     if (lines.isEmpty())
-        lines << QStringLiteral("Sem alterações");
+        lines << Outcomes::text(Outcome::Unchanged);
     m_changes->setPlainText(lines.join(QLatin1Char('\n')));
     m_restore->setEnabled(entry.operation != JournalEntry::Firmware &&
                           entry.fileBefore().has_value());

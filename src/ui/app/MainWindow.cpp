@@ -310,7 +310,7 @@ void MainWindow::load(const LoadOptions &options)
     }
     m_editor->fillChoiceLists();
     m_session.boardSelected = false;
-    m_session.operationState.set(Idle);
+    m_session.operationState.set(OperationState::Idle);
     m_editor->placeTabFrames(ui->TabStrip1->geometry());
     m_editor->disableDirectAddress();
 }
@@ -404,7 +404,7 @@ void MainWindow::writeSettings()
     m_journal->finish(entry,
                       result == WriteSettings::Result::Confirmed ||
                           result == WriteSettings::Result::Unconfirmed,
-                      command.outcomeText());
+                      JournalOutcome{command.outcomeText(), false, {}, command.outcome()});
     afterJournaledCommand(entry);
 }
 
@@ -422,9 +422,9 @@ void MainWindow::uploadFirmware()
     waitUntilFinished(command);
     // A check or a cancelled choice stops the upload before anything is sent.
     const bool sent = command.result() != UploadFirmware::Result::Stopped;
-    QString outcome = command.outcomeText();
-    if (outcome.isEmpty() && sent)
-        outcome = QStringLiteral("Falha ao carregar firmware");
+    JournalOutcome outcome{command.outcomeText(), false, {}, command.outcome()};
+    if (outcome.outcome.isEmpty() && sent)
+        outcome = JournalOutcome::of(Outcome::UploadFailed);
     m_journal->finish(entry, sent, outcome, sent ? m_session.firmwareFilePath : QString());
     afterJournaledCommand(entry);
 }

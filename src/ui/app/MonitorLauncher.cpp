@@ -29,7 +29,7 @@ void MonitorLauncher::open()
     if (m_dialog)
         return;
     // Only the watch reads the replies while the window is open.
-    m_parts.session.operationState.set(Idle);
+    m_parts.session.operationState.set(OperationState::Idle);
     auto *dialog = new MonitorDialog(m_parts.link, systemAdapters(), &m_parts.window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);

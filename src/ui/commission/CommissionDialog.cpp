@@ -240,16 +240,15 @@ void CommissionDialog::importPlan()
         return;
     const PlanReading reading = readPlan(path);
     if (!reading.plan) {
-        m_prompts.showInfo(reading.errors.join(QLatin1Char('\n')));
+        m_prompts.showInfo(messages(reading.errors).join(QLatin1Char('\n')));
         return;
     }
-    QStringList messages = reading.warnings;
+    QStringList texts = messages(reading.warnings);
     const QStringList unknown = m_table.importPlan(*reading.plan);
     if (!unknown.isEmpty())
-        messages
-            << QStringLiteral("Não estão na lista: %1.").arg(unknown.join(QStringLiteral(", ")));
-    if (!messages.isEmpty())
-        m_prompts.showInfo(messages.join(QLatin1Char('\n')));
+        texts << QStringLiteral("Não estão na lista: %1.").arg(unknown.join(QStringLiteral(", ")));
+    if (!texts.isEmpty())
+        m_prompts.showInfo(texts.join(QLatin1Char('\n')));
 }
 
 void CommissionDialog::exportPlan()

@@ -16,12 +16,12 @@ class SimBoard;
 // SHA-256, optionally the bytes in a file); the board closes the connection once it has
 // them all, unless its faults say otherwise. Owns the socket and deletes itself once the
 // connection has ended.
-class FirmwareSession : public QObject
+class FirmwareConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    FirmwareSession(QTcpSocket *socket, SimBoard *board, int uploadNumber);
+    FirmwareConnection(QTcpSocket *socket, SimBoard *board, int uploadNumber);
 
 private:
     void readStream();

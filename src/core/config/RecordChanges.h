@@ -3,19 +3,21 @@
 #include "protocol/BoardConfig.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace vorlane {
 
-// One field that a write changes, with its values in the forms of the configuration files.
-// A password's values are never shown: secret holds, and both values are empty.
+// One field that a write changes, with its values in the forms of the configuration files
+// (a number as a number). A password's values are never kept: secret holds, and both values
+// are null. The journal, the dry runs, the commissioning and restore all show changes as this.
 struct FieldChange
 {
     QString field;
-    QString before;
-    QString after;
+    QJsonValue before;
+    QJsonValue after;
     bool secret = false;
 
     // "Port: 1001 → 2001", or "TCPPass: (alterada)".
@@ -28,7 +30,8 @@ struct FieldChange
 
 struct RecordField;
 
-// The fields whose values differ between two records, in record order.
+// The fields whose values differ between two records, in record order: the one comparison
+// of two records that every change shown comes from.
 QList<FieldChange> recordChanges(const BoardConfig &before, const BoardConfig &after);
 
 // Whether a field counts when a record sent to a board is compared with one the board holds.

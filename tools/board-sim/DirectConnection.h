@@ -11,12 +11,12 @@ class SimBoard;
 // One connection to a board's port 1461: it carries one request, answered on the same
 // connection, which the board then closes (unless told to keep it open). Owns the socket
 // and deletes itself once the connection has ended.
-class DirectSession : public QObject
+class DirectConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    DirectSession(QTcpSocket *socket, SimBoard *board);
+    DirectConnection(QTcpSocket *socket, SimBoard *board);
 
 private:
     void readRequest();

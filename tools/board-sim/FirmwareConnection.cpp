@@ -1,4 +1,4 @@
-#include "FirmwareSession.h"
+#include "FirmwareConnection.h"
 
 #include "SimBoard.h"
 #include "net/SocketOptions.h"
@@ -9,15 +9,15 @@
 
 namespace vorlane::sim {
 
-FirmwareSession::FirmwareSession(QTcpSocket *socket, SimBoard *board, int uploadNumber)
+FirmwareConnection::FirmwareConnection(QTcpSocket *socket, SimBoard *board, int uploadNumber)
     : QObject(board)
     , m_socket(socket)
     , m_board(board)
     , m_peer(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
 {
-    socket->setParent(this); // see DirectSession
-    connect(socket, &QTcpSocket::readyRead, this, &FirmwareSession::readStream);
-    connect(socket, &QTcpSocket::disconnected, this, &FirmwareSession::onDisconnected);
+    socket->setParent(this); // see DirectConnection
+    connect(socket, &QTcpSocket::readyRead, this, &FirmwareConnection::readStream);
+    connect(socket, &QTcpSocket::disconnected, this, &FirmwareConnection::onDisconnected);
     const QString dir = m_board->context().firmwareDir;
     if (!dir.isEmpty()) {
         m_file.setFileName(QDir(dir).filePath(QStringLiteral("firmware-%1-%2.bin")
@@ -33,7 +33,7 @@ FirmwareSession::FirmwareSession(QTcpSocket *socket, SimBoard *board, int upload
         closeByBoard(true);
 }
 
-void FirmwareSession::logLine(QJsonObject line) const
+void FirmwareConnection::logLine(QJsonObject line) const
 {
     line.insert(QStringLiteral("transport"), QStringLiteral("tcp"));
     line.insert(QStringLiteral("port"), FirmwarePort);
@@ -41,7 +41,7 @@ void FirmwareSession::logLine(QJsonObject line) const
     m_board->log(line);
 }
 
-QJsonObject FirmwareSession::summary() const
+QJsonObject FirmwareConnection::summary() const
 {
     QJsonObject line{{QStringLiteral("prefix"), QString::fromLatin1(m_prefix.toHex())},
                      {QStringLiteral("received"), m_received},
@@ -57,7 +57,7 @@ QJsonObject FirmwareSession::summary() const
     return line;
 }
 
-void FirmwareSession::readStream()
+void FirmwareConnection::readStream()
 {
     if (m_ended || !m_closedBy.isEmpty())
         return;
@@ -91,7 +91,7 @@ void FirmwareSession::readStream()
     }
 }
 
-void FirmwareSession::consume(QByteArrayView data)
+void FirmwareConnection::consume(QByteArrayView data)
 {
     while (!data.isEmpty() && m_prefix.size() < 4) {
         m_prefix.append(data.front());
@@ -116,7 +116,7 @@ void FirmwareSession::consume(QByteArrayView data)
     m_excess += data.size() - std::max<qint64>(wanted, 0);
 }
 
-void FirmwareSession::closeByBoard(bool reset)
+void FirmwareConnection::closeByBoard(bool reset)
 {
     m_closedBy = reset ? QStringLiteral("board-reset") : QStringLiteral("board");
     if (reset) {
@@ -129,7 +129,7 @@ void FirmwareSession::closeByBoard(bool reset)
     m_socket->disconnectFromHost();
 }
 
-void FirmwareSession::onDisconnected()
+void FirmwareConnection::onDisconnected()
 {
     if (m_ended)
         return;

@@ -1,4 +1,4 @@
-#include "DirectSession.h"
+#include "DirectConnection.h"
 
 #include "SimBoard.h"
 #include "protocol/Messages.h"
@@ -8,7 +8,7 @@
 
 namespace vorlane::sim {
 
-DirectSession::DirectSession(QTcpSocket *socket, SimBoard *board)
+DirectConnection::DirectConnection(QTcpSocket *socket, SimBoard *board)
     : QObject(board)
     , m_socket(socket)
     , m_board(board)
@@ -19,8 +19,8 @@ DirectSession::DirectSession(QTcpSocket *socket, SimBoard *board)
     socket->setParent(this);
     // Segments of a split reply must leave as they are written.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket, &QTcpSocket::readyRead, this, &DirectSession::readRequest);
-    connect(socket, &QTcpSocket::disconnected, this, &DirectSession::onDisconnected);
+    connect(socket, &QTcpSocket::readyRead, this, &DirectConnection::readRequest);
+    connect(socket, &QTcpSocket::disconnected, this, &DirectConnection::onDisconnected);
     logLine({{QStringLiteral("event"), QStringLiteral("accept")}});
     if (m_board->context().loopbackOnly && !socket->peerAddress().isLoopback()) {
         logLine({{QStringLiteral("event"), QStringLiteral("drop")},
@@ -29,7 +29,7 @@ DirectSession::DirectSession(QTcpSocket *socket, SimBoard *board)
     }
 }
 
-void DirectSession::logLine(QJsonObject line) const
+void DirectConnection::logLine(QJsonObject line) const
 {
     line.insert(QStringLiteral("transport"), QStringLiteral("tcp"));
     line.insert(QStringLiteral("port"), DirectPort);
@@ -37,7 +37,7 @@ void DirectSession::logLine(QJsonObject line) const
     m_board->log(line);
 }
 
-void DirectSession::readRequest()
+void DirectConnection::readRequest()
 {
     const QByteArray data = m_socket->readAll();
     if (m_answered) {
@@ -74,7 +74,7 @@ void DirectSession::readRequest()
         reply(*bytes);
 }
 
-void DirectSession::reply(const QByteArray &bytes)
+void DirectConnection::reply(const QByteArray &bytes)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -101,7 +101,7 @@ void DirectSession::reply(const QByteArray &bytes)
     finish();
 }
 
-void DirectSession::writeRest(const QByteArray &rest)
+void DirectConnection::writeRest(const QByteArray &rest)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -113,7 +113,7 @@ void DirectSession::writeRest(const QByteArray &rest)
     finish();
 }
 
-void DirectSession::finish()
+void DirectConnection::finish()
 {
     if (m_board->faults().keepOpen)
         return;
@@ -121,7 +121,7 @@ void DirectSession::finish()
     m_socket->disconnectFromHost(); // after the pending bytes have gone out
 }
 
-void DirectSession::onDisconnected()
+void DirectConnection::onDisconnected()
 {
     if (!m_buffer.isEmpty())
         logLine({{QStringLiteral("event"), QStringLiteral("drop")},

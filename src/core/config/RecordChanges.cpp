@@ -1,8 +1,6 @@
 #include "RecordChanges.h"
 
-#include "config/RecordFields.h"
-
-#include <QJsonValue>
+#include "RecordFields.h"
 
 namespace vorlane {
 
@@ -10,7 +8,7 @@ QString FieldChange::text() const
 {
     if (secret)
         return QStringLiteral("%1: (alterada)").arg(field);
-    return QStringLiteral("%1: %2 → %3").arg(field, before, after);
+    return QStringLiteral("%1: %2 → %3").arg(field, fieldValueText(before), fieldValueText(after));
 }
 
 QJsonObject FieldChange::toJson() const
@@ -32,8 +30,8 @@ FieldChange changeOf(const BoardConfig &before, const BoardConfig &after, const 
     change.field = QString::fromLatin1(field.name);
     change.secret = field.secret;
     if (!field.secret) {
-        change.before = fieldValueText(fieldToJson(before, field));
-        change.after = fieldValueText(fieldToJson(after, field));
+        change.before = fieldToJson(before, field);
+        change.after = fieldToJson(after, field);
     }
     return change;
 }
