@@ -42,13 +42,24 @@ function(vorlane_add_lab_test)
     endif()
 endfunction()
 
+# A test that this build cannot run: it prints why and counts as skipped (ctest lists it with
+# the reason), so that nothing is left out unseen.
+function(vorlane_skipped_test name reason)
+    add_test(NAME ${name} COMMAND sh -c "echo \"SKIPPED: $1\"; exit 77" sh "${reason}")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
 # A plain QtTest executable from one source file, linked to the given libraries.
 function(vorlane_add_qtest name)
     cmake_parse_arguments(ARG "LAB" "TIMEOUT" "SOURCES;LIBS;LAB_ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     if(ARG_LAB OR VORLANE_TEST_EMULATOR)
-        vorlane_add_lab_test(NAME ${name} COMMAND ${VORLANE_TEST_EMULATOR} $<TARGET_FILE:${name}>
+        # Under Wine the report goes through a file (see tools/windows/wine-run.in).
+        if(VORLANE_TEST_EMULATOR)
+            set(emulator ${VORLANE_TEST_EMULATOR} --qtest)
+        endif()
+        vorlane_add_lab_test(NAME ${name} COMMAND ${emulator} $<TARGET_FILE:${name}>
             LAB_ARGS ${ARG_LAB_ARGS} TIMEOUT ${ARG_TIMEOUT})
     else()
         add_test(NAME ${name} COMMAND ${name})

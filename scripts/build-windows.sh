@@ -23,7 +23,12 @@ if (( ${#missing[@]} > 0 )); then
         "${missing[@]}" >/dev/null
 fi
 
+# How long each step took, for CI's time budget.
+step_started=$SECONDS
+took() { echo "build-windows.sh: $1 took $((SECONDS - step_started)) s" >&2; step_started=$SECONDS; }
+
 qt="$(scripts/windows/build-qt.sh | tail -n 1)"
+took "Qt for Windows (built once, then from the cache)"
 build="$root/build/windows/build"
 
 launcher=()
@@ -37,10 +42,12 @@ fi
     -DCMAKE_BUILD_TYPE=Release -DVORLANE_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
     "${launcher[@]}" "$@" >/dev/null
 cmake --build "$build"
+took "the project's build"
 
 # The folder the installer installs, and the installer itself.
 if [[ -x scripts/windows/make-dist.sh ]]; then
     scripts/windows/make-dist.sh "$build" "$root/build/windows"
+    took "dist/ and the installer"
 else
     # PENDING: scripts/windows/make-dist.sh (the packaging step) lays out build/windows/dist
     # and the installer; until it is there the build ends here.

@@ -9,4 +9,8 @@ scripts/build-windows.sh -DVORLANE_LINUX_BUILD="$PWD/build/default"
 build="$PWD/build/windows/build"
 rm -rf "$build/wine-template" "$build/wine-template.lock"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+started=$SECONDS
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || status=$?
+echo "test-windows.sh: the tests under Wine took $((SECONDS - started)) s" >&2
+exit "$status"

@@ -328,6 +328,8 @@ void TestBoardListMenu::savingOverALinkIsRefused()
 {
     QFETCH(QString, entry);
     QFETCH(QString, message);
+    if (!test::SaveDestination::canMake(u"link"_s))
+        QSKIP("Windows: QFile::link makes a shortcut, an ordinary file, and there are no FIFOs");
     QTemporaryDir dir;
     const test::SaveDestination destination(dir.path(), u"link"_s);
     QVERIFY(destination.ok);

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -42,6 +44,17 @@ private:
     QString planFolder() const { return m_tree.filePath(u"plano"_s); }
 };
 
+// Windows has no symbolic links nor FIFOs (QFile::link makes a shortcut there, an ordinary
+// file): the rows whose files are links or a FIFO say so.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_LINKS()                                                                       \
+    if (const QByteArray tag(QTest::currentDataTag());                                             \
+        tag.contains("link") || tag.contains("pipe"))                                              \
+    QSKIP("Windows has no symbolic links nor FIFOs for this row's file")
+#else
+#define SKIP_WITHOUT_LINKS()
+#endif
+
 void TestCommissionPlan::initTestCase()
 {
     // plano/fw.bin, plano/sub/fw.bin, plano/.oculto.bin, plano/.pasta/fw.bin, plano/pasta.bin/,
@@ -56,12 +69,15 @@ void TestCommissionPlan::initTestCase()
         QFile file(m_tree.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
     }
+    // Windows has no symbolic links nor FIFOs: see SKIP_WITHOUT_LINKS.
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link(u"fw.bin"_s, m_tree.filePath(u"plano/dentro.bin"_s)));
     QVERIFY(QFile::link(u"../segredo.bin"_s, m_tree.filePath(u"plano/fora.bin"_s)));
     QVERIFY(QFile::link(u".oculto.bin"_s, m_tree.filePath(u"plano/visivel.bin"_s)));
     QVERIFY(QFile::link(u"plano"_s, m_tree.filePath(u"atalho"_s)));
     QVERIFY(::mkfifo(QFile::encodeName(m_tree.filePath(u"plano/fifo.bin"_s)).constData(), 0600) ==
             0);
+#endif
 }
 
 void TestCommissionPlan::readsRows_data()
@@ -287,6 +303,7 @@ void TestCommissionPlan::filesStayInsideThePlansFolder_data()
 
 void TestCommissionPlan::filesStayInsideThePlansFolder()
 {
+    SKIP_WITHOUT_LINKS();
     QFETCH(QString, column);
     QFETCH(QString, cell);
     QFETCH(QString, problem);
@@ -336,6 +353,7 @@ void TestCommissionPlan::planCellIsReadBack_data()
 // it, and then names the same file.
 void TestCommissionPlan::planCellIsReadBack()
 {
+    SKIP_WITHOUT_LINKS();
     QFETCH(QString, file);
     QFETCH(QString, text);
     QFETCH(QString, problem);
@@ -384,6 +402,9 @@ void TestCommissionPlan::warnsOfAPlanOthersCanChange()
             plan.write("MAC;Firmware\n02:00:0A:4D:00:0B;fw.bin\n") > 0);
     plan.close();
     QVERIFY(readPlan(plan.fileName()).warnings.isEmpty());
+#ifdef Q_OS_WIN
+    QSKIP("permission bits: tst_privatefiles_windows tests the warning from access lists");
+#else
     QVERIFY(::chmod(QFile::encodeName(plan.fileName()).constData(), 0666) == 0);
     QVERIFY(::chmod(QFile::encodeName(firmware.fileName()).constData(), 0620) == 0);
     const PlanReading reading = readPlan(plan.fileName());
@@ -393,6 +414,7 @@ void TestCommissionPlan::warnsOfAPlanOthersCanChange()
                           "0666)"_s.arg(plan.fileName()),
                           u"aviso: %1: outros usuários podem alterar este arquivo (permissões "
                           "0620)"_s.arg(firmware.fileName())}));
+#endif
 }
 
 void TestCommissionPlan::writesBackWhatItRead()

@@ -1,10 +1,10 @@
 // The configuration file format: exact round trips of any record, the readable forms, the
 // messages for bad files, the template rules and the file's permissions.
 
+#include "SaveDestination.h"
 #include "config/ConfigFile.h"
 #include "config/FileSaver.h"
 #include "config/FileTrust.h"
-#include "SaveDestination.h"
 
 #include <QDir>
 #include <QFile>
@@ -367,6 +367,8 @@ void TestConfigFile::savingRefusesLinksAndSpecialFiles()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
+    if (!test::SaveDestination::canMake(kind))
+        QSKIP("Windows: QFile::link makes a shortcut, an ordinary file, and there are no FIFOs");
     QTemporaryDir dir;
     const test::SaveDestination destination(dir.path(), kind);
     QVERIFY(destination.ok);
@@ -389,6 +391,9 @@ void TestConfigFile::savingRefusesLinksAndSpecialFiles()
 
 void TestConfigFile::usualAccessFollowsTheUmask()
 {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX modes and the umask: tst_privatefiles_windows tests Windows' access lists");
+#else
     QTemporaryDir dir;
     const QString created = dir.filePath(u"list.csv"_s);
     const QString existing = dir.filePath(u"old.csv"_s);
@@ -413,6 +418,7 @@ void TestConfigFile::usualAccessFollowsTheUmask()
     QFile file(existing);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("a;b\n"));
+#endif
 }
 
 void TestConfigFile::filesOthersCanChange_data()
@@ -437,6 +443,9 @@ void TestConfigFile::filesOthersCanChange_data()
 
 void TestConfigFile::filesOthersCanChange()
 {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX modes: tst_privatefiles_windows tests the warning from Windows' access lists");
+#else
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
     QFETCH(QStringList, reasons);
@@ -460,6 +469,7 @@ void TestConfigFile::filesOthersCanChange()
     QVERIFY(reading.contents);
     QCOMPARE(reading.warnings, warnings);
     ::chmod(QFile::encodeName(folder).constData(), 0700);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

@@ -17,10 +17,11 @@ quint32 ip(const char *text)
     return QHostAddress(QString::fromLatin1(text)).toIPv4Address();
 }
 
+// The lines as written, whatever ends them: the sites file is a text file, CRLF on Windows.
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)

@@ -296,7 +296,8 @@ void TestSearchLab::writeConfirmation()
     if (!writtenMac.isEmpty()) {
         MacBytes mac{};
         const QByteArray bytes = QByteArray::fromHex(writtenMac.toLatin1().replace(':', ""));
-        std::copy(bytes.begin(), bytes.end(), mac.begin());
+        QCOMPARE(bytes.size(), qsizetype(mac.size()));
+        std::copy_n(bytes.begin(), mac.size(), mac.begin());
         tool.session.currentRecord.setMac(mac);
     }
     const BoardConfig written = tool.session.currentRecord;

@@ -45,6 +45,7 @@ JournalEntry writeEntry(int portBefore, int portAfter)
     return entry;
 }
 
+#ifndef Q_OS_WIN
 mode_t modeOf(const QString &path)
 {
     struct stat info
@@ -54,6 +55,7 @@ mode_t modeOf(const QString &path)
         return 07777;
     return info.st_mode & 07777;
 }
+#endif
 
 QByteArray fileBytes(const QString &path)
 {
@@ -242,6 +244,9 @@ void JournalTest::changes()
 
 void JournalTest::protectedFileInWalMode()
 {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX modes: on Windows the journal's folder gets an access list instead");
+#else
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data/vorlane"));
     const QString path = folder + QStringLiteral("/journal.sqlite");
@@ -266,6 +271,7 @@ void JournalTest::protectedFileInWalMode()
         QCOMPARE(query.value(0).toInt(), LocalJournal::SchemaVersion);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+#endif
 }
 
 void JournalTest::twoProgramsAtOnce()

@@ -1,6 +1,6 @@
 #include "NetworkAdapter.h"
 
-#include <QNetworkInterface>
+#include "net/SystemInterfaces.h"
 
 namespace vorlane {
 
@@ -17,20 +17,12 @@ QString AdapterAddress::cidrText() const
 QList<NetworkAdapter> SystemAdapters::adapters() const
 {
     QList<NetworkAdapter> result;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
-        NetworkAdapter adapter;
-        adapter.index = interface.index();
-        adapter.name = interface.humanReadableName();
-        const QNetworkInterface::InterfaceFlags flags = interface.flags();
-        adapter.up = flags.testFlag(QNetworkInterface::IsUp);
-        adapter.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
-        adapter.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
-        const QList<QNetworkAddressEntry> entries = interface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                adapter.ipv4.append({entry.ip(), entry.prefixLength()});
-        }
+    const QList<SystemInterface> interfaces = ListSystemInterfaces();
+    for (const SystemInterface &interface : interfaces) {
+        NetworkAdapter adapter{interface.index,    interface.name,         interface.up,
+                               interface.loopback, interface.canBroadcast, {}};
+        for (const auto &[ip, prefixLength] : interface.ipv4)
+            adapter.ipv4.append({ip, prefixLength});
         result.append(adapter);
     }
     return result;

@@ -1,6 +1,7 @@
 #include "ConfigLink.h"
 
 #include "Messages.h"
+#include "net/AdapterSender.h"
 #include "net/DottedAddress.h"
 #include "net/SocketOptions.h"
 
@@ -19,6 +20,7 @@ constexpr int UdpReceiveBufferBytes = 4 * 1024 * 1024;
 ConfigLink::ConfigLink(SessionState &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_sender(std::make_unique<AdapterSender>(WinsockUDP))
 {
     connect(&WinsockUDP, &QUdpSocket::readyRead, this, &ConfigLink::readDatagrams);
     connect(&WinsockDirect, &QTcpSocket::connected, this, &ConfigLink::onDirectConnected);
@@ -26,6 +28,8 @@ ConfigLink::ConfigLink(SessionState &session, QObject *parent)
     connect(&WinsockDirect, &QTcpSocket::disconnected, this, &ConfigLink::onDirectDisconnected);
     connect(&WinsockDirect, &QTcpSocket::errorOccurred, this, &ConfigLink::onDirectError);
 }
+
+ConfigLink::~ConfigLink() = default;
 
 bool ConfigLink::bindUdp(quint16 localPort, QAbstractSocket::BindMode mode)
 {
@@ -43,13 +47,8 @@ bool ConfigLink::isUdpBound() const
 
 bool ConfigLink::broadcast(const QByteArray &message, int interfaceIndex)
 {
-    QNetworkDatagram datagram(message, QHostAddress(QString::fromLatin1(BroadcastAddress)),
-                              BoardUdpPort);
-    // A datagram to 255.255.255.255 leaves through the adapter of the default route unless
-    // it names another one.
-    if (interfaceIndex > 0)
-        datagram.setInterfaceIndex(static_cast<uint>(interfaceIndex));
-    return WinsockUDP.writeDatagram(datagram) == message.size();
+    return m_sender->send(message, QHostAddress(QString::fromLatin1(BroadcastAddress)),
+                          BoardUdpPort, interfaceIndex) == message.size();
 }
 
 bool ConfigLink::startDirect(const QString &host, quint16 port)

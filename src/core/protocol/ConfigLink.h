@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <memory>
 
 namespace vorlane {
+
+class AdapterSender;
 
 // Where a board request goes: by broadcast, or over the direct link to the address typed in
 // the direct-search box, exactly as typed.
@@ -29,6 +32,7 @@ class ConfigLink : public QObject
 
 public:
     explicit ConfigLink(SessionState &session, QObject *parent = nullptr);
+    ~ConfigLink() override;
 
     // Binds WinsockUDP to local port 5001 with broadcasts permitted and a receive buffer
     // large enough for a burst of replies. False when the port cannot be had. With
@@ -83,6 +87,8 @@ private:
     SessionState &m_session;
     QUdpSocket WinsockUDP;
     QTcpSocket WinsockDirect;
+    // Sends WinsockUDP's broadcasts through the adapter asked for, each system its own way.
+    std::unique_ptr<AdapterSender> m_sender;
     // Bytes of the current direct reply; a reply may arrive in several segments.
     QByteArray m_directBuffer;
 };
