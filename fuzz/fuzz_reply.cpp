@@ -35,12 +35,12 @@ void checkReply(QByteArrayView input)
             const QByteArrayView tag = input.first(TagSize);
             if (reply.action == RecognizedReply::Action::BoardAdd) {
                 check(tag == QByteArrayView(Tag::IMIN, TagSize) &&
-                      state == OperationState::Searching);
+                      state == int(OperationState::Searching));
                 const std::uint8_t gate = reply.record.byte(BoardConfig::UdpGateByte);
                 check(transport == Transport::Direct || gate == 0 || gate > 9);
             } else {
                 check(tag == QByteArrayView(Tag::SETC, TagSize) &&
-                      state == OperationState::Writing);
+                      state == int(OperationState::Writing));
             }
         }
     }
