@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal build (gcc),
-# and one with AddressSanitizer and UndefinedBehaviorSanitizer (clang) that also runs the
-# fuzz targets for a bounded time. Warnings are errors in both. The normal build also makes
+# Installs what is missing, then builds and runs every test: twice on Linux, a normal build
+# (gcc) and one with AddressSanitizer and UndefinedBehaviorSanitizer (clang) that also runs
+# the fuzz targets for a bounded time, then the Windows build's tests under Wine
+# (scripts/test-windows.sh). Warnings are errors in every build. The normal build also makes
 # the Debian package and checks it (tests labelled "package").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +19,33 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The Windows build needs none of the Linux one but the folder of its test programs, and on
+# a new machine it first builds Qt for Windows, the longest step of all. It builds beside
+# the Linux suite at the lowest priority, on the processor time that suite leaves idle, and
+# its tests run after it.
+mkdir -p build/windows
+windows_log="$PWD/build/windows/build.log"
+setsid nice -n 19 scripts/build-windows.sh -DVORLANE_LINUX_BUILD="$PWD/build/default" \
+    >"$windows_log" 2>&1 &
+windows_build=$!
+# Its own process group: a failing Linux suite stops it with all its compilers.
+trap 'kill -- "-$windows_build" 2>/dev/null || true' EXIT
+
+started=$SECONDS
 for preset in default asan; do
     echo "=== $preset build ==="
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+echo "test.sh: the Linux suite took $((SECONDS - started)) s" >&2
+
+echo "=== Windows build (under way since the start: $windows_log) ==="
+if ! wait "$windows_build"; then
+    tail -n 50 "$windows_log" >&2
+    echo "test.sh: the Windows build failed; its whole log is $windows_log" >&2
+    exit 1
+fi
+trap - EXIT
+grep '^build-windows.sh: .* took' "$windows_log" >&2 || true
+scripts/test-windows.sh --built

@@ -191,13 +191,20 @@ void TestBoardSimLab::strictFirmwarePortOpensAfterFirs()
     BoardSimProcess sim;
     const QString board = BoardSimProcess::labBoardIps().value(0);
     QVERIFY2(sim.start(arguments), qPrintable(sim.errorString()));
-    const auto refused = [&board] {
+    // Empty when the connection was refused; otherwise what happened instead.
+    const auto notRefused = [&board] {
         QTcpSocket socket;
         QSignalSpy errors(&socket, &QTcpSocket::errorOccurred);
         socket.connectToHost(board, 1470);
-        return errors.wait(3000) && socket.error() == QAbstractSocket::ConnectionRefusedError;
+        // Windows may refuse at once, inside connectToHost().
+        if (errors.isEmpty() && !errors.wait(3000))
+            return QStringLiteral("no error within 3 s, state %1").arg(socket.state());
+        if (socket.error() != QAbstractSocket::ConnectionRefusedError)
+            return QStringLiteral("error %1: %2").arg(socket.error()).arg(socket.errorString());
+        return QString();
     };
-    QVERIFY(refused());
+    QString instead = notRefused();
+    QVERIFY2(instead.isEmpty(), qPrintable(instead));
 
     QTcpSocket direct;
     direct.connectToHost(board, 1461);
@@ -224,7 +231,8 @@ void TestBoardSimLab::strictFirmwarePortOpensAfterFirs()
     QVERIFY(end->value(QLatin1String("complete")).toBool());
     // One stream per FIRS: the port is shut again.
     QVERIFY(sim.waitForLog(BoardSimProcess::match(QStringLiteral("fw-unlisten"))));
-    QVERIFY(refused());
+    instead = notRefused();
+    QVERIFY2(instead.isEmpty(), qPrintable(instead));
     QVERIFY2(sim.stop(), qPrintable(sim.errorString()));
 }
 

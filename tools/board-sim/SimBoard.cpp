@@ -167,6 +167,11 @@ void SimBoard::readUdp()
 {
     while (m_udp.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_udp.receiveDatagram();
+        // Windows hands a broadcast to a socket bound to one address too; the simulator's
+        // broadcast socket serves broadcasts, so here it would be answered twice.
+        const QHostAddress to = datagram.destinationAddress();
+        if (!to.isNull() && to != m_setup.address)
+            continue;
         if (datagram.isValid())
             receiveDatagram(datagram.data(), datagram.senderAddress(),
                             static_cast<quint16>(datagram.senderPort()),

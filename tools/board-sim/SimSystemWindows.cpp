@@ -1,5 +1,6 @@
 #include "SimSystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <windows.h>
 
@@ -16,11 +17,28 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     return TRUE;
 }
 
+// A console program has no window: the stop that another program asks for (QProcess's
+// terminate()) arrives as WM_CLOSE posted to the main thread, which no window handles.
+class CloseMessageFilter final : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->hwnd != nullptr || msg->message != WM_CLOSE)
+            return false;
+        QCoreApplication::quit();
+        return true;
+    }
+};
+
 } // namespace
 
-void QuitOnInterrupt(QCoreApplication &)
+void QuitOnInterrupt(QCoreApplication &app)
 {
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    static CloseMessageFilter closeFilter;
+    app.installNativeEventFilter(&closeFilter);
 }
 
 void MakeRoomForBoards(qsizetype)

@@ -29,6 +29,8 @@ struct SystemIcmpEcho::Private
 {
     HANDLE service = INVALID_HANDLE_VALUE;
     bool sent = false;
+    // A blocking echo leaves its replies parsed already; parsing them again finds none.
+    bool parsed = false;
     // Room for one reply, an ICMP error's eight bytes and an IO_STATUS_BLOCK, as the service
     // asks; it writes here until the echo is over.
     std::vector<char> buffer =
@@ -57,12 +59,16 @@ bool SystemIcmpEcho::send(const std::array<std::uint8_t, 4> &target, void *event
     char data[RequestBytes];
     std::memcpy(data, EchoRequestData, RequestBytes);
     d->sent = true;
+    d->parsed = false;
+    d->immediateError = 0;
     const DWORD replies =
         ::IcmpSendEcho2(d->service, static_cast<HANDLE>(event), nullptr, nullptr, address, data,
                         static_cast<WORD>(RequestBytes), nullptr, d->buffer.data(),
                         static_cast<DWORD>(d->buffer.size()), EchoTimeoutMs);
-    if (replies != 0)
+    if (replies != 0) {
+        d->parsed = true;
         return false;
+    }
     d->immediateError = ::GetLastError();
     return event != nullptr && d->immediateError == ERROR_IO_PENDING;
 }
@@ -80,7 +86,8 @@ EchoReply SystemIcmpEcho::reply() const
     // Once over, the buffer holds the reply, or an echo reply whose status says what came
     // instead (an ICMP error, the time-out).
     const DWORD replies =
-        ::IcmpParseReplies(d->buffer.data(), static_cast<DWORD>(d->buffer.size()));
+        d->parsed ? 1
+                  : ::IcmpParseReplies(d->buffer.data(), static_cast<DWORD>(d->buffer.size()));
     ICMP_ECHO_REPLY first;
     std::memcpy(&first, d->buffer.data(), sizeof first);
     if (replies == 0 && first.Status == IP_SUCCESS) {
