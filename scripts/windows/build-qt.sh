@@ -2,8 +2,8 @@
 # Builds Qt for 64-bit Windows once, from Debian's own Qt sources, with Debian's MinGW-w64
 # cross compiler, into a cache outside the tree keyed by the Qt version:
 #   ${XDG_CACHE_HOME:-~/.cache}/vorlane/qt-<version>-mingw64/
-# and SQLite (for Qt's SQLite driver) beside it. Does nothing when the cache is complete.
-# Prints the Qt prefix on its last line.
+# and SQLite (for Qt's SQLite driver) beside it. Does nothing when the cache is complete but
+# lay Qt's Portuguese texts into it. Prints the Qt prefix on its last line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -11,7 +11,9 @@ root="$(cd "$here/../.." && pwd)"
 sudo_run() { if (( EUID == 0 )); then "$@"; else sudo "$@"; fi; }
 
 # The cross compiler, and tclsh for SQLite's amalgamation.
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools tcl xz-utils cmake ninja-build qt6-base-dev)
+# Debian's translations of Qt's own texts are platform-free files.
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools tcl xz-utils cmake ninja-build qt6-base-dev
+    qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
     [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" == "install ok installed" ]] || missing+=("$p")
@@ -26,8 +28,15 @@ qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//; s/-.*//
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/vorlane"
 prefix="$cache/qt-$qt_version-mingw64"
 stamp="$prefix/.complete"
-if [[ -f "$stamp" ]]; then
+# Qt's texts in Portuguese where Qt's prefix keeps them, as the tool ships them: a cache built
+# before they were laid there gets them without being built again.
+finish() {
+    mkdir -p "$prefix/translations"
+    cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$prefix/translations/"
     echo "$prefix"
+}
+if [[ -f "$stamp" ]]; then
+    finish
     exit 0
 fi
 
@@ -40,7 +49,7 @@ if [[ -f "$work/qt-build/build.ninja" ]]; then
     cmake --install "$work/qt-build" >/dev/null
     touch "$stamp"
     rm -rf "$work"
-    echo "$prefix"
+    finish
     exit 0
 fi
 rm -rf "$work"
@@ -96,4 +105,4 @@ cmake --install qt-build >/dev/null
 touch "$stamp"
 cd /
 rm -rf "$work"
-echo "$prefix"
+finish

@@ -20,14 +20,10 @@ qt="$(cd "$(cache_value Qt6_DIR)/../../.." && pwd)"
 [[ -n "$version" && -f "$qt/bin/Qt6Core.dll" ]] || { echo "$build: not a Windows build" >&2; exit 1; }
 
 sudo_run() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
-missing=()
-for p in nsis qt6-translations-l10n; do
-    [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" == "install ok installed" ]] || missing+=("$p")
-done
-if ((${#missing[@]} > 0)); then
+if [[ "$(dpkg-query -W -f='${Status}' nsis 2>/dev/null)" != "install ok installed" ]]; then
     sudo_run apt-get update -qq
     DEBIAN_FRONTEND=noninteractive sudo_run apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+        nsis >/dev/null
 fi
 # The team journal's driver and PostgreSQL's client library, built once into the cache.
 libpq="$("$root/scripts/windows/build-libpq.sh" "$qt" | tail -1)"
@@ -64,9 +60,12 @@ for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     x86_64-w64-mingw32-strip --strip-debug "$dist/$runtime"
 done
 
-# Qt's own texts in Portuguese: platform-free files from Debian's qt6-translations-l10n.
+# Qt's own texts in Portuguese: the file the Windows tests read, laid into Qt's prefix by
+# build-qt.sh from Debian's qt6-translations-l10n.
+[[ -f "$qt/translations/qtbase_pt_BR.qm" ]] ||
+    { echo "$qt/translations/qtbase_pt_BR.qm is missing: run scripts/windows/build-qt.sh" >&2; exit 1; }
 mkdir -p "$dist/translations"
-cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$dist/translations/"
+cp "$qt/translations/qtbase_pt_BR.qm" "$dist/translations/"
 # Qt looks for its plug-ins and texts beside the programs.
 printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$dist/qt.conf"
 sed 's/$/\r/' "$root/LICENSE" >"$dist/LICENSE.txt"

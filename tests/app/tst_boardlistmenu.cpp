@@ -16,10 +16,14 @@
 #include "config/WritePreparation.h"
 #include "editor/SettingsEditor.h"
 #include "editor/SettingsReader.h"
+#ifdef Q_OS_WIN
+#include "WindowsAccess.h"
+#endif
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -243,8 +247,12 @@ void TestBoardListMenu::exportSavesTheStoredRecord()
     QVERIFY(menu);
     choose(menu, u"Exportar configuração..."_s);
     QCOMPARE(m_suggested, QStringList{u"02-00-0A-4D-00-0C.json"_s});
+#ifdef Q_OS_WIN
+    QCOMPARE(WindowsAccess::accessList(m_chosenPath).entries, WindowsAccess::ownerAlone());
+#else
     QCOMPARE(QFile::permissions(m_chosenPath), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
     const ConfigFileReading reading = ConfigFile::load(m_chosenPath);
     QVERIFY2(reading.contents, qPrintable(reading.error.message()));
     QVERIFY(!reading.contents->hasPppoePass && !reading.contents->hasTcpPass);
@@ -351,17 +359,25 @@ void TestBoardListMenu::importOfAFileOthersCanChangeWarns()
     m_chosenPath = m_dir.filePath(u"shared.json"_s);
     QString error;
     QVERIFY2(ConfigFile::save(m_chosenPath, source(), false, &error), qPrintable(error));
+#ifdef Q_OS_WIN
+    QVERIFY(WindowsAccess::allowWrite(m_chosenPath, WindowsAccess::Everyone));
+    const QString warning =
+        u"aviso: %1: outros usuários podem alterar este arquivo (escrita permitida a "_s.arg(
+            QDir::toNativeSeparators(m_chosenPath));
+#else
     QVERIFY(QFile::setPermissions(m_chosenPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup |
                                                     QFileDevice::WriteGroup));
+    const QString warning =
+        u"aviso: %1: outros usuários podem alterar este arquivo (permissões 0660)"_s.arg(
+            m_chosenPath);
+#endif
     QMenu *menu = openMenuOn(1);
     QVERIFY(menu);
     choose(menu, u"Importar configuração..."_s);
     // Warned, naming the file and why, and imported all the same.
     QCOMPARE(m_services->infos.size(), 1);
-    QVERIFY2(m_services->infos.constFirst().contains(
-                 u"aviso: %1: outros usuários podem alterar este arquivo (permissões 0660)"_s.arg(
-                     m_chosenPath)),
+    QVERIFY2(m_services->infos.constFirst().contains(warning),
              qPrintable(m_services->infos.constFirst()));
     m_services->infos.clear();
     QCOMPARE(child<QLineEdit>("txtPort")->text(), u"5005"_s);

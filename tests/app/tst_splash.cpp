@@ -33,7 +33,11 @@ void SplashTest::versionTexts()
     QCOMPARE(mainWindowCaption(), QStringLiteral("Vorlane Configuration Tool ver ") + numbers);
     QCOMPARE(splashVersionLine(), QStringLiteral("Version ") + numbers);
     // The platform the program was built for, not a fixed "Windows 32 bits".
+#ifdef Q_OS_WIN
+    QCOMPARE(builtPlatformText(), QStringLiteral("Windows %1 bits").arg(QT_POINTER_SIZE * 8));
+#else
     QCOMPARE(builtPlatformText(), QStringLiteral("Linux %1 bits").arg(QT_POINTER_SIZE * 8));
+#endif
 }
 
 void SplashTest::labelsShowTheBuildInformation()

@@ -248,9 +248,10 @@ void WindowJournalTest::teamJournalSyncStarts()
         return;
     }
     QCOMPARE(m_services->infos.size(), 1);
-    QVERIFY2(m_services->infos.at(0).contains(WindowJournal::syncProgram()) &&
-                 m_services->infos.at(0).contains(u"vorlane journal sync"_s),
-             qPrintable(m_services->infos.at(0)));
+    QVERIFY2(
+        m_services->infos.at(0).contains(QDir::toNativeSeparators(WindowJournal::syncProgram())) &&
+            m_services->infos.at(0).contains(u"vorlane journal sync"_s),
+        qPrintable(m_services->infos.at(0)));
     QCOMPARE(m_services->events.at(0), u"status"_s);
 }
 

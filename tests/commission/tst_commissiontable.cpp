@@ -7,6 +7,9 @@
 #include "config/ConfigFile.h"
 #include "protocol/ConfigLink.h"
 #include "protocol/SessionState.h"
+#ifdef Q_OS_WIN
+#include "WindowsAccess.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -202,13 +205,15 @@ void TestCommissionTable::exportedPlanIsImportedAgain_data()
     QTest::newRow("through a link to the folder")
         << u"atalho/modelos/a.json"_s << u"atalho/fw.bin"_s << u"modelos/a.json"_s << u"fw.bin"_s
         << QStringList();
+    // The message shows them with the system's separators.
     QTest::newRow("firmware outside")
         << u"plano/modelos/a.json"_s << u"fora.bin"_s << u"modelos/a.json"_s << outside
-        << QStringList{
-               u"Firmware %1 (%2): o arquivo fica fora da pasta do plano"_s.arg(outside, rows)};
+        << QStringList{u"Firmware %1 (%2): o arquivo fica fora da pasta do plano"_s.arg(
+               QDir::toNativeSeparators(outside), rows)};
     QTest::newRow("hidden firmware, no template")
         << QString() << u"plano/.oculto.bin"_s << QString() << hidden
-        << QStringList{u"Firmware %1 (%2): arquivos ocultos não são aceitos"_s.arg(hidden, rows)};
+        << QStringList{u"Firmware %1 (%2): arquivos ocultos não são aceitos"_s.arg(
+               QDir::toNativeSeparators(hidden), rows)};
 }
 
 // Files inside the saved plan's folder are written relative to it and importing the plan
@@ -221,6 +226,10 @@ void TestCommissionTable::exportedPlanIsImportedAgain()
     QFETCH(QString, templateCell);
     QFETCH(QString, firmwareCell);
     QFETCH(QStringList, refused);
+#ifdef Q_OS_WIN
+    if (templateFile.startsWith(u"atalho/"_s))
+        QSKIP("Windows: QFile::link makes a shortcut, an ordinary file that no path goes through");
+#endif
     CommissionTable table;
     table.setBoards(boards(5));
     table.setChecked(4, false);
@@ -348,8 +357,12 @@ void TestCommissionTable::fileWarningsGoToTheirRows()
         file.write(QByteArray(100, 'f'));
     }
     // Everyone may change the firmware file: it is warned of.
+#ifdef Q_OS_WIN
+    QVERIFY(WindowsAccess::allowWrite(firmware, WindowsAccess::Everyone));
+#else
     QVERIFY(QFile::setPermissions(firmware, QFile::ReadOwner | QFile::WriteOwner |
                                                 QFile::ReadOther | QFile::WriteOther));
+#endif
     SessionState state;
     ConfigLink link(state);
     CommissionTable table;
@@ -360,10 +373,11 @@ void TestCommissionTable::fileWarningsGoToTheirRows()
     table.setFile(0, CommissionTable::Template, settings);
     table.setFile(1, CommissionTable::Firmware, firmware);
     controller.verify();
+    const QString shownFirmware = QDir::toNativeSeparators(firmware);
     const auto warnedOfFirmware = [&](int row) {
         const QStringList details = table.row(row).details;
         return std::any_of(details.cbegin(), details.cend(),
-                           [&](const QString &line) { return line.contains(firmware); });
+                           [&](const QString &line) { return line.contains(shownFirmware); });
     };
     QVERIFY2(warnedOfFirmware(1), qPrintable(table.row(1).details.join(u'\n')));
     QVERIFY2(!warnedOfFirmware(0), qPrintable(table.row(0).details.join(u'\n')));

@@ -5,6 +5,9 @@
 #include "config/ConfigFile.h"
 #include "config/FileSaver.h"
 #include "config/FileTrust.h"
+#ifdef Q_OS_WIN
+#include "WindowsAccess.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -336,13 +339,21 @@ void TestConfigFile::savedOwnerOnlyAndWhole()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
+#ifdef Q_OS_WIN
+        QVERIFY(WindowsAccess::allowWrite(path, WindowsAccess::Everyone));
+#else
         QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                    QFileDevice::ReadOther | QFileDevice::ReadGroup));
+#endif
     }
     QString error;
     QVERIFY2(ConfigFile::save(path, sampleRecord(), false, &error), qPrintable(error));
+#ifdef Q_OS_WIN
+    QCOMPARE(WindowsAccess::accessList(path).entries, WindowsAccess::ownerAlone());
+#else
     QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
     const ConfigFileReading reading = ConfigFile::load(path);
     QVERIFY2(reading.contents, qPrintable(reading.error.message()));
     QCOMPARE(reading.contents->record.macText(), u"02:1A:0B:C4:00:FF"_s);

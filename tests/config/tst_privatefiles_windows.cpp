@@ -1,5 +1,6 @@
 // The Windows side of private files and the file-trust warning, read back through Windows'
 // own access lists.
+#include "WindowsAccess.h"
 #include "config/FileSaver.h"
 #include "config/FileTrust.h"
 #include "config/PrivateFiles.h"
@@ -7,99 +8,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <aclapi.h>
-#include <sddl.h>
-#include <windows.h>
 
 using namespace Qt::StringLiterals;
 using namespace vorlane;
 
-namespace {
-
-std::wstring nativeName(const QString &path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
-// The entries of path's access list as "SID:mask" texts, entries for what is created inside
-// a folder (inherit-only) left out, and the system's own account, which reads every file
-// anyway: Wine lists it for every file.
-struct AccessList
-{
-    bool read = false;
-    QStringList entries;
-};
-
-AccessList accessList(const QString &path)
-{
-    AccessList list;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring name = nativeName(path);
-    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-        return list;
-    list.read = true;
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        void *entry = nullptr;
-        GetAce(dacl, i, &entry);
-        auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(entry);
-        if (allowed->Header.AceFlags & INHERIT_ONLY_ACE)
-            continue;
-        LPWSTR sid = nullptr;
-        ConvertSidToStringSidW(&allowed->SidStart, &sid);
-        if (QString::fromWCharArray(sid) == u"S-1-5-18"_s) {
-            LocalFree(sid);
-            continue;
-        }
-        list.entries << u"%1:%2"_s.arg(QString::fromWCharArray(sid)).arg(allowed->Mask, 0, 16);
-        LocalFree(sid);
-    }
-    LocalFree(descriptor);
-    return list;
-}
-
-QString userSid()
-{
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    BYTE buffer[256];
-    DWORD size = sizeof buffer;
-    GetTokenInformation(token, TokenUser, buffer, size, &size);
-    CloseHandle(token);
-    LPWSTR text = nullptr;
-    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &text);
-    const QString sid = QString::fromWCharArray(text);
-    LocalFree(text);
-    return sid;
-}
-
-// Adds an entry that lets sid ("S-1-1-0": everyone) write to path.
-bool allowWrite(const QString &path, const wchar_t *sid)
-{
-    PSID account = nullptr;
-    ConvertStringSidToSidW(sid, &account);
-    EXPLICIT_ACCESS_W access = {};
-    access.grfAccessPermissions = FILE_GENERIC_WRITE | FILE_ADD_FILE;
-    access.grfAccessMode = GRANT_ACCESS;
-    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    access.Trustee.ptstrName = static_cast<LPWSTR>(account);
-    PACL old = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring name = nativeName(path);
-    GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                          &old, nullptr, &descriptor);
-    PACL updated = nullptr;
-    const bool done = SetEntriesInAclW(1, &access, old, &updated) == ERROR_SUCCESS &&
-                      SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                            nullptr, nullptr, updated, nullptr) == ERROR_SUCCESS;
-    LocalFree(updated);
-    LocalFree(descriptor);
-    LocalFree(account);
-    return done;
-}
-
-} // namespace
+using WindowsAccess::accessList;
+using WindowsAccess::allowWrite;
 
 class PrivateFilesWindowsTest : public QObject
 {
@@ -140,10 +54,9 @@ void PrivateFilesWindowsTest::ownerAlone()
     } else {
         QVERIFY2(PrivateFiles::createEmpty(path, &error), qPrintable(error));
     }
-    const AccessList list = accessList(path);
+    const WindowsAccess::AccessList list = accessList(path);
     QVERIFY(list.read);
-    const QStringList expected{u"%1:1f01ff"_s.arg(userSid())};
-    QVERIFY2(list.entries == expected, qPrintable(list.entries.join(u' ')));
+    QVERIFY2(list.entries == WindowsAccess::ownerAlone(), qPrintable(list.entries.join(u' ')));
     // Nobody else was given a way to change it.
     if (how != u"folders"_s)
         QCOMPARE(FileTrust::warnings(path), QStringList());
@@ -174,9 +87,9 @@ void PrivateFilesWindowsTest::othersWhoMayChange()
     const QString path = folder + u"/board.json"_s;
     QVERIFY2(FileSaver::save(path, "{}", FileSaver::Access::OwnerOnly, &error), qPrintable(error));
     if (fileOpen)
-        QVERIFY(allowWrite(path, L"S-1-1-0"));
+        QVERIFY(allowWrite(path, WindowsAccess::Everyone));
     if (folderOpen)
-        QVERIFY(allowWrite(folder, L"S-1-1-0"));
+        QVERIFY(allowWrite(folder, WindowsAccess::Everyone));
 
     const QStringList warnings = FileTrust::warnings(path);
     QCOMPARE(warnings.size(), reasons.size());

@@ -98,6 +98,15 @@ void JournalTest::location_data()
     QTest::addColumn<QByteArray>("dataHome");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("path");
+#ifdef Q_OS_WIN
+    // Windows keeps it in the profile's local part, whatever XDG_DATA_HOME says.
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")) +
+                          QStringLiteral("/vorlane/journal.sqlite");
+    QVERIFY(QDir::isAbsolutePath(local));
+    QTest::newRow("default") << QByteArray() << QByteArray() << true << local;
+    QTest::newRow("xdg") << QByteArray() << QByteArray("/srv/data") << true << local;
+    QTest::newRow("relative xdg ignored") << QByteArray() << QByteArray("data") << true << local;
+#else
     const QString home = QDir::homePath();
     QTest::newRow("default") << QByteArray() << QByteArray() << true
                              << home + QStringLiteral("/.local/share/vorlane/journal.sqlite");
@@ -106,6 +115,7 @@ void JournalTest::location_data()
     QTest::newRow("relative xdg ignored")
         << QByteArray() << QByteArray("data") << true
         << home + QStringLiteral("/.local/share/vorlane/journal.sqlite");
+#endif
     QTest::newRow("path") << QByteArray("/tmp/j.sqlite") << QByteArray("/srv/data") << true
                           << QStringLiteral("/tmp/j.sqlite");
     QTest::newRow("off") << QByteArray("off") << QByteArray("/srv/data") << false << QString();

@@ -83,8 +83,9 @@ std::optional<QString> WindowJournal::startSync()
 QString WindowJournal::syncProgram()
 {
     // One place, fixed relative to this program, as for the ping helper.
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral(VORLANE_LIBEXEC_FROM_BIN "/vorlane")));
+    return QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral(VORLANE_LIBEXEC_FROM_BIN "/" VORLANE_CLI_FILE_NAME)));
 }
 
 } // namespace vorlane
