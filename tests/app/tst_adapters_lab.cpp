@@ -117,7 +117,6 @@ private:
 void AdaptersLabTest::initTestCase()
 {
     VORLANE_REQUIRE_LAB();
-    // Besides, the test takes the lab's adapters down and up with Linux's ip.
     VORLANE_REQUIRE_BOARD_NAMESPACES(
         "it also sets the lab's adapters down and up with Linux's ip; "
         "wine_tst_vorlane_adapters_lab tests the adapters through vorlane.exe");
