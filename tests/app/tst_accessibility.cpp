@@ -1,5 +1,6 @@
 #include "BoardSimProcess.h"
 #include "FakeServices.h"
+#include "FontNames.h"
 #include "LabGuard.h"
 #include "StatusWindowCloser.h"
 #include "app/AccessibleNames.h"
@@ -124,6 +125,7 @@ private:
 
 void AccessibilityTest::initTestCase()
 {
+    vorlane::test::mapWindowsFontNames();
     // As when a screen reader listens: Qt then sends its accessibility events, and
     // interfaces are made (and kept) as the windows are built.
     QPlatformAccessibility *platform =

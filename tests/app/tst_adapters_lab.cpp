@@ -117,6 +117,9 @@ private:
 void AdaptersLabTest::initTestCase()
 {
     VORLANE_REQUIRE_LAB();
+    VORLANE_REQUIRE_BOARD_NAMESPACES(
+        "it also sets the lab's adapters down and up with Linux's ip; "
+        "wine_tst_vorlane_adapters_lab tests the adapters through vorlane.exe");
     QVERIFY2(BoardSimProcess::netBoardIps(1).size() >= 2 &&
                  BoardSimProcess::netBoardIps(2).size() >= 3,
              "run with lab-run --board-ns 1=2 --board-ns 2=3");

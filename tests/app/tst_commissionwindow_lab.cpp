@@ -134,6 +134,8 @@ void recordAlert(QAccessibleEvent *event)
 void CommissionWindowLabTest::initTestCase()
 {
     VORLANE_REQUIRE_LAB();
+    VORLANE_REQUIRE_BOARD_NAMESPACES(
+        "wine_tst_vorlane_commission_lab commissions such boards through vorlane.exe");
     // As when a screen reader listens.
     QPlatformAccessibility *platform =
         QGuiApplicationPrivate::platformIntegration()->accessibility();

@@ -107,8 +107,10 @@ void TestExitDuringWait::sairEndsTheProcessInsideTheWait()
 
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+    // Windows' C library ends each printed line with "\r\n".
     const QStringList lines =
-        QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(child.readAllStandardOutput())
+            .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     const qsizetype click = lines.indexOf(QRegularExpression(QStringLiteral("sair \\d+")));
     QVERIFY2(click >= 0, qPrintable(lines.join(u'|')));
     // The command had come as far as its wait: echo and file, no pause, no status yet.

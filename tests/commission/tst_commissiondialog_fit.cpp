@@ -8,6 +8,7 @@
 #include "protocol/SessionState.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -74,8 +75,15 @@ void TestCommissionDialogFit::opensInsideASmallScreen()
 int main(int argc, char *argv[])
 {
     // A single 1024x768 screen.
+#ifdef Q_OS_WIN
+    // The platform's options are split at each colon, a drive's too: the screen's file goes
+    // in the working folder, named relative to it.
+    QTemporaryDir dir(u"screen-XXXXXX"_s);
+    const QString config = QDir::current().relativeFilePath(dir.filePath(u"screen.json"_s));
+#else
     QTemporaryDir dir;
     const QString config = dir.filePath(u"screen.json"_s);
+#endif
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(R"({"screens": [{"name": "xga", "x": 0, "y": 0, "width": 1024,

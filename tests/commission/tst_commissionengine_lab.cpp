@@ -172,6 +172,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         VORLANE_REQUIRE_LAB();
+        VORLANE_REQUIRE_BOARD_NAMESPACES(
+            "wine_tst_vorlane_commission_lab commissions such boards through vorlane.exe");
         QVERIFY(m_firmware.open());
         // Three chunks: two whole, one short.
         QByteArray bytes;

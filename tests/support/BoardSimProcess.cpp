@@ -1,5 +1,7 @@
 #include "BoardSimProcess.h"
 
+#include "LabGuard.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -103,6 +105,10 @@ bool BoardSimProcess::start(const QStringList &arguments, int timeoutMs)
     QFile::remove(logPath());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     const QStringList own{QStringLiteral("--log"), logPath(), QStringLiteral("--quiet")};
+    if (m_network > 0 && !boardNamespacesReachable()) {
+        m_error = QStringLiteral("no board namespace on this system (see LabGuard.h)");
+        return false;
+    }
     if (m_network > 0) {
         const QString pid =
             qEnvironmentVariable(qPrintable(QStringLiteral("LAB_NET%1_PID").arg(m_network)));

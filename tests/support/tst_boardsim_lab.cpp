@@ -165,6 +165,12 @@ void TestBoardSimLab::firmwareFaults()
     QVERIFY(end);
     QCOMPARE(end->value(QLatin1String("closed_by")).toString(), closedBy);
     QCOMPARE(end->value(QLatin1String("received")).toInteger(), received);
+#ifdef Q_OS_WIN
+    // Under Wine the event for the board's close now and then never reaches Qt's event loop,
+    // though the close is there: a wait that asks the socket itself sees it at once.
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        QVERIFY(socket.waitForDisconnected(5000));
+#endif
     QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     if (closedBy == QLatin1String("board-reset"))
         QCOMPARE(socket.error(), QAbstractSocket::RemoteHostClosedError);

@@ -3,6 +3,7 @@
 #include "protocol/Messages.h"
 
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -59,7 +60,14 @@ void OperationStatus::ShowMsg()
         setText(StatusText::working());
         sockerr_en = true;
         closeUp();
-        winsockUP.connectToHost(m_session.firmwareTargetAddress, FirmwarePort);
+        // From the event loop: a refused connection may be reported inside connectToHost
+        // (Windows does so), and the failure must follow "Processando ...", not replace it
+        // before the window shows.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_unloaded && m_session.operationState == OperationState::Uploading &&
+                winsockUP.state() == QAbstractSocket::UnconnectedState)
+                winsockUP.connectToHost(m_session.firmwareTargetAddress, FirmwarePort);
+        });
         break;
     case OperationState::UploadDone:
         setText(StatusText::waiting());
