@@ -86,8 +86,7 @@ EchoReply SystemIcmpEcho::reply() const
     // Once over, the buffer holds the reply, or an echo reply whose status says what came
     // instead (an ICMP error, the time-out).
     const DWORD replies =
-        d->parsed ? 1
-                  : ::IcmpParseReplies(d->buffer.data(), static_cast<DWORD>(d->buffer.size()));
+        d->parsed ? 1 : ::IcmpParseReplies(d->buffer.data(), static_cast<DWORD>(d->buffer.size()));
     ICMP_ECHO_REPLY first;
     std::memcpy(&first, d->buffer.data(), sizeof first);
     if (replies == 0 && first.Status == IP_SUCCESS) {
