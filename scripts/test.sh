@@ -25,10 +25,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # its tests run after it.
 mkdir -p build/windows
 windows_log="$PWD/build/windows/build.log"
-setsid nice -n 19 scripts/build-windows.sh -DVORLANE_LINUX_BUILD="$PWD/build/default" \
-    >"$windows_log" 2>&1 &
+# A session of its own, so that a failing Linux suite stops it with all its compilers. Where
+# the kernel groups each session's processes for the scheduler (autogroup), a nice value
+# counts only inside the group: the new group itself gets the lowest priority too.
+setsid bash -c 'echo 19 2>/dev/null >/proc/self/autogroup; exec nice -n 19 "$@"' windows \
+    scripts/build-windows.sh -DVORLANE_LINUX_BUILD="$PWD/build/default" >"$windows_log" 2>&1 &
 windows_build=$!
-# Its own process group: a failing Linux suite stops it with all its compilers.
 trap 'kill -- "-$windows_build" 2>/dev/null || true' EXIT
 
 started=$SECONDS
