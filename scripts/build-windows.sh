@@ -45,11 +45,5 @@ cmake --build "$build"
 took "the project's build"
 
 # The folder the installer installs, and the installer itself.
-if [[ -x scripts/windows/make-dist.sh ]]; then
-    scripts/windows/make-dist.sh "$build" "$root/build/windows"
-    took "dist/ and the installer"
-else
-    # PENDING: scripts/windows/make-dist.sh (the packaging step) lays out build/windows/dist
-    # and the installer; until it is there the build ends here.
-    echo "build-windows.sh: no scripts/windows/make-dist.sh yet: no dist/ and no installer" >&2
-fi
+scripts/windows/make-dist.sh "$build" "$root/build/windows"
+took "dist/ and the installer"

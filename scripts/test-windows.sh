@@ -14,6 +14,8 @@ rm -rf "$build/wine-template" "$build/wine-template.lock"
 export QT_QPA_PLATFORM=offscreen
 started=$SECONDS
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || status=$?
+# Under Wine the tests mostly wait on the lab and on Wine's own start: twice as many as
+# there are processors keep them busy.
+ctest --test-dir "$build" --output-on-failure --parallel "$((2 * $(nproc)))" || status=$?
 echo "test-windows.sh: the tests under Wine took $((SECONDS - started)) s" >&2
 exit "$status"
