@@ -59,9 +59,28 @@ bool RangeSweep::start(const QList<AddressRange> &ranges)
     m_clock.start();
     Q_EMIT started();
     Q_EMIT progress(0, m_total);
-    for (int i = 0; i < m_settings.inFlight && m_running; ++i)
-        launchNext(0);
+    m_firstRoundLeft = m_settings.inFlight;
+    launchFirstRound();
     return true;
+}
+
+void RangeSweep::launchFirstRound()
+{
+    // Opening a connection can take milliseconds (under Wine, hundreds of them add up to more
+    // than a connect time-out): the first round opens a slice at a time, with the event loop
+    // between slices, so that no address's time runs out before its socket has been looked at.
+    for (int i = 0; i < LaunchesPerPass && m_firstRoundLeft > 0 && m_running; ++i) {
+        --m_firstRoundLeft;
+        if (!launchNext(m_clock.elapsed()))
+            m_firstRoundLeft = 0;
+    }
+    if (m_firstRoundLeft > 0 && m_running && !m_launchQueued) {
+        m_launchQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_launchQueued = false;
+            launchFirstRound();
+        });
+    }
 }
 
 void RangeSweep::stop()
@@ -69,6 +88,7 @@ void RangeSweep::stop()
     if (!m_running)
         return;
     m_running = false;
+    m_firstRoundLeft = 0;
     for (auto &probe : m_probes)
         retire(std::move(probe));
     m_probes.clear();
@@ -99,7 +119,7 @@ bool RangeSweep::nextAddress(quint32 &address)
     return false;
 }
 
-void RangeSweep::launchNext(qint64 startAt)
+bool RangeSweep::launchNext(qint64 startAt)
 {
     quint32 address = 0;
     if (!nextAddress(address)) {
@@ -107,7 +127,7 @@ void RangeSweep::launchNext(qint64 startAt)
             m_running = false;
             Q_EMIT finished(false);
         }
-        return;
+        return false;
     }
     auto owned = std::make_unique<Probe>();
     Probe *probe = owned.get();
@@ -127,15 +147,13 @@ void RangeSweep::launchNext(qint64 startAt)
     restartDeadline(*probe, std::max(startAt, now - m_settings.connectTimeoutMs / 2),
                     m_settings.connectTimeoutMs);
     probe->socket.connectToHost(probe->address, m_settings.port);
+    return true;
 }
 
 void RangeSweep::onDeadline(Probe *probe)
 {
-    // A busy event loop may hand out the deadline before the socket's own news: look at the
-    // socket once more, without waiting, before giving the address up.
-    if (probe->socket.state() == QAbstractSocket::ConnectingState &&
-        probe->socket.waitForConnected(0))
-        return; // onConnected has given it the reply time-out
+    // A busy event loop may hand out the deadline before the socket's own news: read what
+    // has arrived, without waiting, before giving the address up.
     if (probe->socket.state() == QAbstractSocket::ConnectedState)
         probe->socket.waitForReadyRead(0); // a whole reply finishes it in onReadyRead
     finishProbe(probe, probe->deadlineAt);

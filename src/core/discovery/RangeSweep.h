@@ -59,10 +59,14 @@ Q_SIGNALS:
 
 private:
     struct Probe;
+    // Connections that the first round opens before it lets the event loop run.
+    static constexpr int LaunchesPerPass = 32;
+
+    void launchFirstRound();
     // Starts the next address as if at startAt on the sweep's clock: an address that follows
     // one given up keeps that one's schedule, so that the time spent handling the time-outs
-    // does not add up over the rounds of a large sweep.
-    void launchNext(qint64 startAt);
+    // does not add up over the rounds of a large sweep. False when no address is left.
+    bool launchNext(qint64 startAt);
     void onDeadline(Probe *probe);
     void onConnected(Probe *probe);
     void onReadyRead(Probe *probe);
@@ -79,6 +83,8 @@ private:
     quint64 m_offset = 0;
     qint64 m_total = 0;
     qint64 m_done = 0;
+    int m_firstRoundLeft = 0; // connections the first round has yet to open
+    bool m_launchQueued = false;
     bool m_running = false;
     QElapsedTimer m_clock;
     std::vector<std::unique_ptr<Probe>> m_probes;
