@@ -1,5 +1,6 @@
 #include "VorlaneProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
@@ -19,6 +20,20 @@ QJsonObject VorlaneRun::json() const
 QString VorlaneRun::describe() const
 {
     return QStringLiteral("status %1, stdout: %2, stderr: %3").arg(status).arg(out, err);
+}
+
+QString vorlaneConfigHome()
+{
+    const QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        return qEnvironmentVariable("XDG_CONFIG_HOME");
+    // Wine names the user's folder after the Linux user; "Public" is everyone's.
+    const QDir users(prefix + QStringLiteral("/drive_c/users"));
+    for (const QString &user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (user != QStringLiteral("Public"))
+            return users.filePath(user + QStringLiteral("/AppData/Local"));
+    }
+    return {};
 }
 
 VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs, const QByteArray &input)
@@ -51,6 +66,12 @@ VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs, i
         return run;
     }
     QElapsedTimer clock;
+    clock.start();
+    // The run's time counts from its first output: a program may take seconds to start (under
+    // Wine, the first in a session does).
+    while (process.bytesAvailable() == 0 && clock.elapsed() < timeoutMs &&
+           process.state() == QProcess::Running)
+        process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())));
     clock.start();
     while (clock.elapsed() < runMs && process.state() == QProcess::Running)
         process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, runMs - clock.elapsed())));

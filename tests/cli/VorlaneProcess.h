@@ -26,11 +26,16 @@ VorlaneRun runVorlane(const QStringList &arguments, int timeoutMs = 20000,
 // holds what the terminal received (its line ends are CR LF). With typed lines, standard
 // input is that terminal too, and each line is typed once a prompt (a text ending in ": ")
 // more has shown on standard error.
-// Starts the binary, lets it run for runMs (its output read meanwhile), then
-// interrupts it as Ctrl-C does (SIGINT) and waits for its end.
-VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs,
-                                      int timeoutMs = 20000);
 VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs = 20000,
                                 const QList<QByteArray> &typed = {});
+// Starts the binary, lets it run for runMs after its first output on standard output (all
+// its output read meanwhile), then interrupts it as Ctrl-C does (SIGINT) and waits for its
+// end.
+VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs,
+                                      int timeoutMs = 20000);
+// The folder where the vorlane under test keeps its configuration (the sites): the one of
+// XDG_CONFIG_HOME, or, for vorlane.exe under Wine (WINEPREFIX set by the session), the
+// Windows user's local application data in that prefix.
+QString vorlaneConfigHome();
 
 } // namespace vorlane::test

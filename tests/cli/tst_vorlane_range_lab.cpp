@@ -77,6 +77,10 @@ void TestVorlaneRangeLab::search_data()
     QTest::newRow("a range alone skips the broadcast")
         << QStringList{u"--range"_s, u"10.79.0.0/24"_s}
         << QStringList{mac(3, 0), mac(3, 1), mac(3, 2)};
+    // The first board's time-out must not run out while the others' connections open.
+    QTest::newRow("a thousand connections at once")
+        << QStringList{u"--range"_s, u"10.79.0.0/22"_s, u"--connections"_s, u"1000"_s}
+        << QStringList{mac(3, 0), mac(3, 1), mac(3, 2)};
     QTest::newRow("two ranges, first-last and CIDR")
         << QStringList{u"--range"_s, u"10.79.0.100-10.79.0.150"_s, u"--range"_s,
                        u"10.79.0.208/29"_s}
@@ -131,7 +135,7 @@ void TestVorlaneRangeLab::sites()
     const VorlaneRun add = runVorlane({u"site"_s, u"add"_s, u"atras-do-roteador"_s,
                                        u"10.79.0.100-10.79.0.120"_s, u"10.79.0.208/28"_s});
     QVERIFY2(add.status == 0, qPrintable(add.describe()));
-    const QString file = m_config.filePath(u"vorlane/sites.txt"_s);
+    const QString file = vorlane::test::vorlaneConfigHome() + u"/vorlane/sites.txt"_s;
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().endsWith("\natras-do-roteador 10.79.0.100-10.79.0.120 "

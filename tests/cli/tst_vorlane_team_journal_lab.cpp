@@ -1,5 +1,6 @@
 // The team journal against a real PostgreSQL server: a throwaway cluster, started as the
-// postgres account on a Unix socket in a temporary folder (no TCP), with a password that
+// postgres account on a Unix socket in a temporary folder (no TCP; for vorlane.exe under
+// Wine, whose client library speaks TCP, also on 127.0.0.1 of the lab), with a password that
 // only ~/.pgpass (here PGPASSFILE) gives. Entries arrive at the end of each vorlane run;
 // with the server stopped they wait in the local journal and arrive once at the next
 // vorlane journal sync. An entry that the server refuses waits alone; an older revision of an
@@ -35,6 +36,13 @@ constexpr auto mac = &BoardSimProcess::labBoardMac;
 constexpr auto boards = &BoardSimProcess::labBoardArguments;
 constexpr int Port = 55432;
 const QString Password = u"equipe-7"_s;
+
+// vorlane.exe under Wine (the session sets WINEPREFIX): the Windows client library has no
+// Unix sockets.
+bool windowsClient()
+{
+    return qEnvironmentVariableIsSet("WINEPREFIX");
+}
 
 QString pgBin(const QString &tool)
 {
@@ -145,7 +153,11 @@ bool TestVorlaneTeamJournalLab::startServer()
     const Ran started = tool(
         u"pg_ctl"_s,
         {u"-D"_s, m_dir.filePath(u"data"_s), u"-l"_s, m_dir.filePath(u"server.log"_s), u"-w"_s,
-         u"-o"_s, u"-k %1 -p %2 -c listen_addresses=''"_s.arg(m_dir.path()).arg(Port), u"start"_s},
+         u"-o"_s,
+         u"-k %1 -p %2 -c listen_addresses='%3'"_s.arg(m_dir.path())
+             .arg(Port)
+             .arg(windowsClient() ? u"127.0.0.1"_s : QString()),
+         u"start"_s},
         true);
     if (started.status != 0)
         qWarning("%s", qPrintable(started.out));
@@ -172,9 +184,11 @@ QString TestVorlaneTeamJournalLab::query(const QString &sql, const QString &data
 QString TestVorlaneTeamJournalLab::url(const QString &database) const
 {
     // Built by concatenation: arg() would take the encoded "%2F" for a place marker.
-    return u"postgresql://postgres@"_s +
-           QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path())) + u":"_s +
-           QString::number(Port) + u"/"_s + database;
+    const QString host = windowsClient()
+                             ? u"127.0.0.1"_s
+                             : QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path()));
+    return u"postgresql://postgres@"_s + host + u":"_s + QString::number(Port) + u"/"_s +
+           database;
 }
 
 void TestVorlaneTeamJournalLab::entriesArriveOnce()

@@ -24,7 +24,8 @@ using vorlane::test::VorlaneRun;
 
 namespace {
 
-// Seconds after the simulator is ready: the changes, then the repeats' ends.
+// Seconds after each board's first request (the watch's first search): the changes, then
+// the repeats' ends.
 constexpr char ChangeAt[] = "2.5";
 constexpr char RestoreAt[] = "4.5";
 constexpr int WatchMs = 7000;
@@ -101,7 +102,7 @@ void TestVorlaneWatchLab::initTestCase()
     QVERIFY2(journal.recordIntent(write), qPrintable(journal.errorText()));
 
     QVERIFY2(
-        m_sim.start({u"--board"_s,
+        m_sim.start({u"--defaults"_s, u"at-start=request"_s, u"--board"_s,
                      ip(0) + at(ChangeAt, u"port=2001"_s) + at(ChangeAt, u"tcp-pass=segredo"_s),
                      u"--board"_s, ip(1) + at(ChangeAt, u"silent"_s), u"--board"_s,
                      ip(2) + u",silent"_s + at(ChangeAt, u"awake"_s), u"--board"_s,

@@ -381,6 +381,12 @@ const Handlers &handlers()
             setup.faults.later.append({static_cast<int>(seconds * 1000), option});
             return std::nullopt;
         };
+        k[QStringLiteral("at-start")] = [](BoardSetup &setup, const QString &value) -> Error {
+            if (value != QLatin1String("ready") && value != QLatin1String("request"))
+                return QStringLiteral("at-start is ready or request: %1").arg(value);
+            setup.faults.laterFromFirstRequest = value == QLatin1String("request");
+            return std::nullopt;
+        };
         k[QStringLiteral("reply")] = [](BoardSetup &setup, const QString &value) -> Error {
             if (value != QLatin1String("broadcast") && value != QLatin1String("unicast"))
                 return QStringLiteral("reply is broadcast or unicast: %1").arg(value);
@@ -504,6 +510,8 @@ QString describeBoard(const BoardSetup &setup)
         faults << QStringLiteral("%1 % of UDP replies lost").arg(f.dropPercent);
     for (const auto &[ms, option] : f.later)
         faults << QStringLiteral("%1 after %2 ms").arg(option).arg(ms);
+    if (f.laterFromFirstRequest && !f.later.isEmpty())
+        faults << QStringLiteral("at= from the first request");
     if (f.rebootVersion)
         faults << QStringLiteral("version %1.%2 after firmware")
                       .arg(*f.rebootVersion >> 8)

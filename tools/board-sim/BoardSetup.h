@@ -40,8 +40,10 @@ struct BoardFaults
     int rebootAfterMs = 0; // the reboot begins this long after the stream
     std::optional<std::uint16_t> rebootVersion; // the version reported after it (major << 8)
     int dropPercent = 0;                        // this share of UDP replies is lost, at random
-    // Board options applied this many milliseconds after the board is ready.
+    // Board options applied this many milliseconds after the board is ready, or after its
+    // first request.
     QList<std::pair<int, QString>> later;
+    bool laterFromFirstRequest = false;
 };
 
 struct BoardSetup

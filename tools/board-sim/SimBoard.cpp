@@ -49,6 +49,15 @@ bool SimBoard::bindAll(QString *error)
 {
     if (!listenOn(m_setup.address, error))
         return false;
+    if (m_setup.faults.laterFromFirstRequest)
+        m_laterWaiting = true;
+    else
+        scheduleLater();
+    return true;
+}
+
+void SimBoard::scheduleLater()
+{
     // Options due at one time apply together, between two requests.
     QMap<int, QStringList> due;
     for (const auto &[ms, option] : std::as_const(m_setup.faults.later))
@@ -63,7 +72,6 @@ bool SimBoard::bindAll(QString *error)
             }
         });
     }
-    return true;
 }
 
 bool SimBoard::listenOn(const QHostAddress &address, QString *error)
@@ -259,6 +267,10 @@ std::optional<QByteArray> SimBoard::answer(const QByteArray &request, const QStr
              {QStringLiteral("reason"), reason}});
         return std::nullopt;
     };
+    if (m_laterWaiting) {
+        m_laterWaiting = false;
+        scheduleLater();
+    }
     const QByteArrayView tag =
         QByteArrayView(request).first(std::min<qsizetype>(request.size(), TagSize));
     if (m_rebooting)

@@ -54,6 +54,8 @@ Q_SIGNALS:
     void moved(quint32 from, quint32 to);
 
 private:
+    // Starts the timers of the at= options.
+    void scheduleLater();
     // The reboot itself: silent for rebootMs, then the version after it.
     void reboot();
     // Moves every socket to address, the IP of a record the board took; stays where it is
@@ -76,6 +78,7 @@ private:
     bool m_firmwareOpening = false;
     int m_settsForMe = 0;
     bool m_rebooting = false;
+    bool m_laterWaiting = false; // the at= timers start at the first request
 };
 
 } // namespace vorlane::sim

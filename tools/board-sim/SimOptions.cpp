@@ -292,6 +292,8 @@ Board options, behaviour:
                            after the board is ready: at=5:port=2001 changes a field,
                            at=5:silent goes silent, at=9:awake answers again,
                            at=3:ip=A.B.C.D reports another IP (the sockets stay)
+  at-start=ready|request   when the at= times begin: when the board is ready, or at
+                           its first request, for a tool slow to start [ready]
   setc-skip=K              the first K SETTs for the board's MAC are lost: the board
                            neither takes their record nor answers them
   setc-stale=K             the next K SETTs for the board's MAC (after those lost) are
