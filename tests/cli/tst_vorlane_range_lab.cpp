@@ -137,9 +137,11 @@ void TestVorlaneRangeLab::sites()
     QVERIFY2(add.status == 0, qPrintable(add.describe()));
     const QString file = vorlane::test::vorlaneConfigHome() + u"/vorlane/sites.txt"_s;
     QFile saved(file);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll().endsWith("\natras-do-roteador 10.79.0.100-10.79.0.120 "
-                                     "10.79.0.208/28\n"));
+    // Text mode: Windows ends the lines with CR LF.
+    QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray text = saved.readAll();
+    QVERIFY2(text.endsWith("\natras-do-roteador 10.79.0.100-10.79.0.120 10.79.0.208/28\n"),
+             text.constData());
 
     const VorlaneRun list = runVorlane({u"site"_s, u"list"_s});
     QCOMPARE(list.out, u"atras-do-roteador  10.79.0.100-10.79.0.120 10.79.0.208/28\n"_s);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using vorlane::test::BoardSimProcess;
@@ -225,7 +226,10 @@ void TestVorlaneRangeOpsLab::commissionOverTheDirectLink()
         results << result[u"MAC"].toString() + u' ' + result[u"result"].toString();
     QCOMPARE(results,
              (QStringList{routedMac(0) + u" Concluído"_s, routedMac(1) + u" Concluído"_s}));
-    QCOMPARE(changesSince(routedFrom),
+    // The two writes go out at once and may arrive in either order; the firmware comes after.
+    QStringList changes = changesSince(routedFrom);
+    std::sort(changes.begin(), changes.begin() + std::min<qsizetype>(changes.size(), 2));
+    QCOMPARE(changes,
              (QStringList{u"SETT tcp %1"_s.arg(routedIp(0)), u"SETT tcp %1"_s.arg(routedIp(1)),
                           u"FIRS tcp %1"_s.arg(routedIp(0))}));
     QVERIFY(!anyDatagram(routedFrom, localFrom));
