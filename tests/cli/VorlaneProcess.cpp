@@ -71,7 +71,8 @@ VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs, i
     // Wine, the first in a session does).
     while (process.bytesAvailable() == 0 && clock.elapsed() < timeoutMs &&
            process.state() == QProcess::Running)
-        process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())));
+        process.waitForReadyRead(
+            static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())));
     clock.start();
     while (clock.elapsed() < runMs && process.state() == QProcess::Running)
         process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, runMs - clock.elapsed())));

@@ -150,15 +150,14 @@ void TestVorlaneTeamJournalLab::cleanupTestCase()
 
 bool TestVorlaneTeamJournalLab::startServer()
 {
-    const Ran started = tool(
-        u"pg_ctl"_s,
-        {u"-D"_s, m_dir.filePath(u"data"_s), u"-l"_s, m_dir.filePath(u"server.log"_s), u"-w"_s,
-         u"-o"_s,
-         u"-k %1 -p %2 -c listen_addresses='%3'"_s.arg(m_dir.path())
-             .arg(Port)
-             .arg(windowsClient() ? u"127.0.0.1"_s : QString()),
-         u"start"_s},
-        true);
+    const Ran started = tool(u"pg_ctl"_s,
+                             {u"-D"_s, m_dir.filePath(u"data"_s), u"-l"_s,
+                              m_dir.filePath(u"server.log"_s), u"-w"_s, u"-o"_s,
+                              u"-k %1 -p %2 -c listen_addresses='%3'"_s.arg(m_dir.path())
+                                  .arg(Port)
+                                  .arg(windowsClient() ? u"127.0.0.1"_s : QString()),
+                              u"start"_s},
+                             true);
     if (started.status != 0)
         qWarning("%s", qPrintable(started.out));
     m_started = started.status == 0;
@@ -187,8 +186,7 @@ QString TestVorlaneTeamJournalLab::url(const QString &database) const
     const QString host = windowsClient()
                              ? u"127.0.0.1"_s
                              : QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path()));
-    return u"postgresql://postgres@"_s + host + u":"_s + QString::number(Port) + u"/"_s +
-           database;
+    return u"postgresql://postgres@"_s + host + u":"_s + QString::number(Port) + u"/"_s + database;
 }
 
 void TestVorlaneTeamJournalLab::entriesArriveOnce()
