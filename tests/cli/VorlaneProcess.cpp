@@ -22,11 +22,16 @@ QString VorlaneRun::describe() const
     return QStringLiteral("status %1, stdout: %2, stderr: %3").arg(status).arg(out, err);
 }
 
+bool vorlaneRunsUnderWine()
+{
+    return qEnvironmentVariableIsSet("WINEPREFIX");
+}
+
 QString vorlaneConfigHome()
 {
-    const QString prefix = qEnvironmentVariable("WINEPREFIX");
-    if (prefix.isEmpty())
+    if (!vorlaneRunsUnderWine())
         return qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString prefix = qEnvironmentVariable("WINEPREFIX");
     // Wine names the user's folder after the Linux user; "Public" is everyone's.
     const QDir users(prefix + QStringLiteral("/drive_c/users"));
     for (const QString &user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -33,9 +33,10 @@ VorlaneRun runVorlaneOnTerminal(const QStringList &arguments, int timeoutMs = 20
 // end.
 VorlaneRun runVorlaneUntilInterrupted(const QStringList &arguments, int runMs,
                                       int timeoutMs = 20000);
+// Whether the vorlane under test is vorlane.exe under Wine (the session sets WINEPREFIX).
+bool vorlaneRunsUnderWine();
 // The folder where the vorlane under test keeps its configuration (the sites): the one of
-// XDG_CONFIG_HOME, or, for vorlane.exe under Wine (WINEPREFIX set by the session), the
-// Windows user's local application data in that prefix.
+// XDG_CONFIG_HOME, or, under Wine, the Windows user's local application data in the prefix.
 QString vorlaneConfigHome();
 
 } // namespace vorlane::test

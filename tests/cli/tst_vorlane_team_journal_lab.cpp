@@ -29,6 +29,7 @@ using vorlane::TeamJournal;
 using vorlane::test::BoardSimProcess;
 using vorlane::test::runVorlane;
 using vorlane::test::VorlaneRun;
+using vorlane::test::vorlaneRunsUnderWine;
 
 namespace {
 
@@ -36,13 +37,6 @@ constexpr auto mac = &BoardSimProcess::labBoardMac;
 constexpr auto boards = &BoardSimProcess::labBoardArguments;
 constexpr int Port = 55432;
 const QString Password = u"equipe-7"_s;
-
-// vorlane.exe under Wine (the session sets WINEPREFIX): the Windows client library has no
-// Unix sockets.
-bool windowsClient()
-{
-    return qEnvironmentVariableIsSet("WINEPREFIX");
-}
 
 QString pgBin(const QString &tool)
 {
@@ -155,7 +149,7 @@ bool TestVorlaneTeamJournalLab::startServer()
                               m_dir.filePath(u"server.log"_s), u"-w"_s, u"-o"_s,
                               u"-k %1 -p %2 -c listen_addresses='%3'"_s.arg(m_dir.path())
                                   .arg(Port)
-                                  .arg(windowsClient() ? u"127.0.0.1"_s : QString()),
+                                  .arg(vorlaneRunsUnderWine() ? u"127.0.0.1"_s : QString()),
                               u"start"_s},
                              true);
     if (started.status != 0)
@@ -183,7 +177,7 @@ QString TestVorlaneTeamJournalLab::query(const QString &sql, const QString &data
 QString TestVorlaneTeamJournalLab::url(const QString &database) const
 {
     // Built by concatenation: arg() would take the encoded "%2F" for a place marker.
-    const QString host = windowsClient()
+    const QString host = vorlaneRunsUnderWine()
                              ? u"127.0.0.1"_s
                              : QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path()));
     return u"postgresql://postgres@"_s + host + u":"_s + QString::number(Port) + u"/"_s + database;
